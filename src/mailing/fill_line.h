@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace zem {
+
+// Wraps `text` into lines of `width` characters and aligns each line; the lines are returned
+// one after another in `text` (no separators: the caller cuts the result every `width`
+// characters that are not control bytes). Control bytes (below 32) take no room on a line.
+// A positive `indent` indents the first line, a negative one every later line (a hanging
+// indent of its absolute value). Alignment, upper or lower case: "E", "L", "I" blank-fill on the
+// right, "N" fills with "-", "D", "R" blank-fill on the left, "C" centres, "A", "B" justify to
+// both margins (all lines but the last); any other letter leaves each line as cut.
+void FillLine(std::string& text, int indent, int width, char alignment);
+
+}  // namespace zem
