@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# Makes a sample installation root from the readable sources under sample/:
-#   scripts/make_sample.sh <build-dir> <dest-root>
-# <build-dir> must hold an already built vakdata (and vakprint, which is copied when present,
-# and vakhelp, which builds the help files when present).
+# Makes a sample installation root from the readable sources under sample/, or under an
+# installed share directory (share/zembralo, which has the same shape):
+#   scripts/make_sample.sh <build-dir> <dest-root> [<share-dir>]
+# <build-dir> (or an installed bin directory) must hold an already built vakdata (and
+# vakprint, which is copied when present, and vakhelp, which builds the help files when
+# present).
 # The root gets DADES\*.dat (created from the dictionaries and filled from the CSV files),
 # ddf\*.xdf, Nera.ini, TMP\Sessio.ini and TMP\NeraTerm.ini, TEXTOS\*.txt, FORMS\*.QFM and
 # LOCALE\*.LNG (code page 850 with CR LF), AJUDA\*.HLP (built from AJUDA/*.txt) and
 # EXE\VAKPRINT.
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: $0 <build-dir> <dest-root>" >&2
+if [[ $# -lt 2 || $# -gt 3 ]]; then
+  echo "usage: $0 <build-dir> <dest-root> [<share-dir>]" >&2
   exit 1
 fi
 build=$(cd "$1" && pwd)
 root=$2
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-sample="$source_dir/sample"
+sample=$(cd "${3:-$source_dir/sample}" && pwd)
 vakdata="$build/vakdata"
 if [[ ! -x "$vakdata" ]]; then
   echo "$0: $vakdata is not built" >&2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the program in this terminal on a fresh copy of the sample installation, so a run never
-# changes the checked-in sample. Builds what is missing first.
+# changes the checked-in sample. Builds the four programs first (no tests, no benchmarks).
 #   scripts/run.sh [CAT|SPA|GLG|OCI]      the operator's language (Catalan by default)
 # The copy lives in build/sample-run/; after the program ends this says where the letters are.
 # ZEM_BUILD_DIR names another build folder (the tests run the sanitizer build this way).
@@ -17,7 +17,7 @@ case "$language" in
 esac
 
 build=${ZEM_BUILD_DIR:-build}
-if ! log=$(scripts/setup.sh "$build" 2>&1); then
+if ! log=$(scripts/setup.sh run "$build" 2>&1); then
   printf '%s\n' "$log" >&2
   echo "run: the build failed" >&2
   exit 1

@@ -6,10 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
-scripts/setup.sh build
+scripts/setup.sh test build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-scripts/setup.sh build-asan -DZEM_SANITIZE=ON -DZEM_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+scripts/setup.sh test build-asan -DZEM_SANITIZE=ON -DZEM_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 

@@ -1,17 +1,35 @@
-// The reminder-letter program: no arguments; everything comes from the session the suite's
-// menu prepared (environment and configuration files). Exit code 0 at the normal end, 255 on
-// a fault that makes running impossible.
+// The reminder-letter program. Without arguments it is the program the suite's menu starts:
+// everything comes from the session it prepared (environment and configuration files). Exit
+// code 0 at the normal end, 255 on a fault that makes running impossible; --help and
+// --version answer before the terminal is touched, a bad command line exits 2.
 #include <cstdio>
+#include <iostream>
 #include <string>
 
+#include "platform/command_line.h"
 #include "platform/cp850.h"
 #include "platform/services.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_signals.h"
 #include "program/main_sequence.h"
 
-int main(int, char** argv) {
-  zem::platform::InstallTerminalGuards(argv[0]);
+namespace {
+
+constexpr const char* kHelp =
+    "usage: zembralo [--help | --version]\n"
+    "\n"
+    "Sends reminder letters, or prints address labels, for the units whose receipts are\n"
+    "outstanding. Started without arguments in a terminal of at least 80 x 25 it shows the\n"
+    "parameter screen; Esc on its first field leaves. The session comes from the suite's\n"
+    "menu: VAKROOT (the installation), VAKEXE (where VAKPRINT lives), VAKTMP (the work\n"
+    "directory with Sessio.ini and NeraTerm.ini). See zembralo(1) and zembralo(5).\n"
+    "\n"
+    "Exit codes: 0 the program ended normally; 2 bad arguments; 255 a fault that made\n"
+    "running impossible (a missing or malformed screen form, no terminal).\n";
+
+// The interactive program, as the suite's menu starts it.
+int RunInTerminal(char* program_name) {
+  zem::platform::InstallTerminalGuards(program_name);
   std::string error;
   auto console = zem::platform::TerminalConsole::Open(&error);
   if (!console) {
@@ -29,4 +47,16 @@ int main(int, char** argv) {
     std::fprintf(stderr, "zembralo: %s\n", zem::platform::Cp850ToUtf8(fatal).c_str());
   }
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zem::platform;
+  // Options beyond --help and --version go into this list; the lines that act on them below.
+  const CommandLineSpec spec{"zembralo", "zembralo [--help | --version]", {}, 0, 0};
+  const CommandLine line = ParseCommandLine(spec, argc, argv);
+  const int answered = AnswerStandardRequests(spec, line, kHelp, std::cout, std::cerr);
+  if (answered >= 0) return answered;
+  return RunInTerminal(argv[0]);
 }

@@ -2,17 +2,25 @@
 #include <map>
 #include <ostream>
 
+#include "platform/command_line.h"
 #include "tools/vakdata/commands.h"
 
 namespace zem::vakdata {
 namespace {
 
-constexpr const char* kVersion = "vakdata 1.1";
+using platform::CommandLine;
+using platform::CommandLineSpec;
+using platform::OptionSpec;
+
+// The options of the commands that read or write CSV.
+const std::vector<OptionSpec> kCsvOptions = {{"delimiter", true}, {"decimal", true}};
+const std::vector<OptionSpec> kExportOptions = {
+    {"delimiter", true}, {"decimal", true}, {"bom", false}};
 
 struct Command {
   size_t arguments;
   size_t optional_arguments;
-  bool csv_options;  // takes --delimiter and --decimal (and, on export, --bom)
+  const std::vector<OptionSpec>* options;  // besides --help; null for none
   const char* usage;
   const char* help;
 };
@@ -20,15 +28,16 @@ struct Command {
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
       {"create",
-       {2, 0, false, "vakdata create <file.dat> <dictionary.xdf>",
+       {2, 0, nullptr, "vakdata create <file.dat> <dictionary.xdf>",
         "Creates an empty data file from a dictionary. An existing file is left alone."}},
       {"dict",
-       {2, 0, false, "vakdata dict <keys-description> <out.xdf>",
+       {2, 0, nullptr, "vakdata dict <keys-description> <out.xdf>",
         "Builds a dictionary from a key description: lines \"record N\", \"page N\",\n"
         "\"key N: first-last[ binary|alt], ...[ dup][ mod]\" (byte positions from 1 to 65535)\n"
         "and \"collating upper\" for \"alt\" segments; \"#\" starts a comment."}},
       {"import",
-       {3, 0, true, "vakdata import [--delimiter C] [--decimal C] <file.dat> <layout> <data.csv|->",
+       {3, 0, &kCsvOptions,
+        "vakdata import [--delimiter C] [--decimal C] <file.dat> <layout> <data.csv|->",
         "Adds the records of a UTF-8 CSV file (header line = the layout's field names;\n"
         "\"-\" reads standard input). Every row is checked first: a bad value (an empty key\n"
         "field, a control character in a text, a character code page 850 lacks) is reported\n"
@@ -38,59 +47,58 @@ const std::map<std::string, Command>& Commands() {
         "--delimiter C separates values with C (\";\" as spreadsheets write in Catalan and\n"
         "Spanish settings); --decimal C writes amounts with C (\",\") as decimal character."}},
       {"export",
-       {2, 1, true,
+       {2, 1, &kExportOptions,
         "vakdata export [--delimiter C] [--decimal C] [--bom] <file.dat> <layout> [<out.csv>|-]",
         "Writes the records in key order as UTF-8 CSV to a file, or to standard output when\n"
         "none (or \"-\") is named. A file appears only once it is complete; a failed write is\n"
         "reported and leaves any earlier file as it was. --bom starts the text with the UTF-8\n"
         "byte order mark that spreadsheets look for; --delimiter and --decimal as on import."}},
       {"stat",
-       {1, 0, false, "vakdata stat <file.dat>",
+       {1, 0, nullptr, "vakdata stat <file.dat>",
         "Shows record length, page size, keys with their segments, and record count."}},
   };
   return commands;
 }
 
-void Usage(std::ostream& out) {
-  out << "usage:\n";
-  for (const auto& [name, command] : Commands()) out << "  " << command.usage << "\n";
-  out << "Layouts: lines \"record N\" and \"field <name> <offset from 0> text N | digits N |\n"
-         "date | amount\". \"vakdata help <command>\" explains a command; \"vakdata --version\"\n"
-         "names this version. Exit codes: 0 done, 1 usage, 2 data errors.\n";
+// The tool as a whole: a command, or --help / --version.
+const CommandLineSpec& ToolSpec() {
+  static const CommandLineSpec spec{"vakdata", "vakdata COMMAND [OPTION]... ARGUMENT...", {}, 0, 0};
+  return spec;
 }
 
-void CommandHelp(const Command& command, std::ostream& out) {
-  out << "usage: " << command.usage << "\n" << command.help << "\n";
+std::string Usage() {
+  std::string text = "usage:\n";
+  for (const auto& [name, command] : Commands()) text += std::string("  ") + command.usage + "\n";
+  text +=
+      "Layouts: lines \"record N\" and \"field <name> <offset from 0> text N | digits N |\n"
+      "date | amount\". \"vakdata help <command>\" explains a command; \"vakdata --version\"\n"
+      "names this version. Options may also be written --delimiter=';'; \"--\" ends them.\n"
+      "Exit codes: 0 done, 1 the command failed (bad data, a file it cannot read or write),\n"
+      "2 bad arguments.\n";
+  return text;
 }
 
-// Takes the CSV options out of `args`; false with a message for a bad one.
-bool TakeCsvOptions(std::vector<std::string>* args, bool is_export, CsvFormat* format,
-                    std::ostream& err) {
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args->size(); ++i) {
-    const std::string& arg = (*args)[i];
-    if (arg == "--bom" && is_export) {
+std::string CommandHelp(const Command& command) {
+  return std::string("usage: ") + command.usage + "\n" + command.help + "\n";
+}
+
+// Reads the CSV options of a parsed command line; false with a message for a bad value.
+bool TakeCsvOptions(const CommandLine& line, CsvFormat* format, std::ostream& err) {
+  for (const auto& [name, value] : line.options) {
+    if (name == "bom") {
       format->Bom = true;
-      continue;
-    }
-    if (arg != "--delimiter" && arg != "--decimal") {
-      rest.push_back(arg);
-      continue;
-    }
-    const std::string value = i + 1 < args->size() ? (*args)[++i] : "";
-    if (arg == "--decimal" && (value == "." || value == ",")) {
+    } else if (name == "decimal" && (value == "." || value == ",")) {
       format->Decimal = value[0];
-    } else if (arg == "--delimiter" && value.size() == 1 && value != "\"" && value != "\r" &&
+    } else if (name == "delimiter" && value.size() == 1 && value != "\"" && value != "\r" &&
                value != "\n") {
       format->Delimiter = value[0];
     } else {
-      err << "vakdata: " << arg << " takes "
-          << (arg == "--decimal" ? "\".\" or \",\"" : "one character other than a quote")
+      err << "vakdata: --" << name << " takes "
+          << (name == "decimal" ? "\".\" or \",\"" : "one character other than a quote")
           << ", not \"" << value << "\"\n";
       return false;
     }
   }
-  *args = rest;
   return true;
 }
 
@@ -102,47 +110,47 @@ int RunVakdata(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 int RunVakdata(const std::vector<std::string>& given, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  if (given.empty()) {
-    Usage(err);
-    return kExitUsage;
+  // Before the command: only --help, --version or "help [command]".
+  const bool help = !given.empty() && given[0] == "help";
+  if (given.empty() || given[0].starts_with("-")) {
+    CommandLine line = platform::ParseCommandLine(ToolSpec(), given);
+    if (given.empty()) line = {CommandLine::Ask::kUsageError, {}, {}, "no command given"};
+    const int answered = platform::AnswerStandardRequests(ToolSpec(), line, Usage(), out, err);
+    return answered >= 0 ? answered : kExitUsage;
   }
-  if (given[0] == "--version") {
-    out << kVersion << "\n";
-    return kExitOk;
-  }
-  const bool help = given[0] == "help";
-  if (given[0] == "--help" || given[0] == "-h" || (help && given.size() == 1)) {
-    Usage(out);
+  if (help && given.size() == 1) {
+    out << Usage();
     return kExitOk;
   }
   const std::string& name = help ? given[1] : given[0];
   auto found = Commands().find(name);
   if (found == Commands().end()) {
-    err << "vakdata: unknown command \"" << name << "\"\n";
-    Usage(err);
-    return kExitUsage;
+    return platform::ReportUsageError(ToolSpec(), "unknown command \"" + name + "\"", err);
   }
   const Command& command = found->second;
   if (help) {
-    CommandHelp(command, out);
+    out << CommandHelp(command);
     return kExitOk;
   }
-  std::vector<std::string> args(given.begin() + 1, given.end());
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      CommandHelp(command, out);
-      return kExitOk;
-    }
+  const CommandLineSpec spec{"vakdata " + name, command.usage,
+                             command.options ? *command.options : std::vector<OptionSpec>{},
+                             command.arguments, command.arguments + command.optional_arguments};
+  const CommandLine line =
+      platform::ParseCommandLine(spec, std::vector<std::string>(given.begin() + 1, given.end()));
+  if (line.ask == CommandLine::Ask::kHelp) {
+    out << CommandHelp(command);
+    return kExitOk;
+  }
+  if (line.ask == CommandLine::Ask::kVersion) {
+    out << platform::VersionLine("vakdata") << "\n";
+    return kExitOk;
+  }
+  if (line.ask == CommandLine::Ask::kUsageError) {
+    return platform::ReportUsageError(spec, line.problem, err);
   }
   CsvFormat format;
-  if (command.csv_options && !TakeCsvOptions(&args, name == "export", &format, err)) {
-    return kExitUsage;
-  }
-  if (args.size() < command.arguments ||
-      args.size() > command.arguments + command.optional_arguments) {
-    err << "usage: " << command.usage << "\n";
-    return kExitUsage;
-  }
+  if (!TakeCsvOptions(line, &format, err)) return kExitUsage;
+  const std::vector<std::string>& args = line.operands;
   if (name == "create") return CreateCommand(args[0], args[1], out, err);
   if (name == "dict") return DictCommand(args[0], args[1], out, err);
   if (name == "import") return ImportCommand(args[0], args[1], args[2], out, err, format, &in);

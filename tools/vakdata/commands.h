@@ -16,10 +16,10 @@ struct CsvFormat {
 // The path that stands for standard input or output.
 inline constexpr const char* kStandardStream = "-";
 
-// Exit codes of the data tool.
+// Exit codes of the data tool, as every program of the product has them.
 constexpr int kExitOk = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitDataError = 2;
+constexpr int kExitDataError = 1;  // the command failed: bad data, a file it cannot use
+constexpr int kExitUsage = 2;      // an unknown command or option, a wrong argument count
 
 // The commands; each reads and writes through the platform services in force and reports on
 // `out` (results) and `err` (problems). Paths are host paths.

@@ -1,33 +1,55 @@
 // vakhelp: builds a text help file ("AJUDA\<topic>.HLP") from its readable source.
-//   vakhelp <source.txt> <topic.HLP>
+//   vakhelp SOURCE.txt TOPIC.HLP
 
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/files.h"
 #include "tools/vakhelp/help_source.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "usage: vakhelp SOURCE.txt TOPIC.HLP\n"
+    "\n"
+    "Builds the fixed-length help file TOPIC.HLP that the program shows with F1 from its\n"
+    "readable UTF-8 source (see vakhelp(1) for the source's form). The help file is written\n"
+    "only when the whole source is sound; every fault is reported with its line.\n"
+    "\n"
+    "Exit codes: 0 written; 1 the source cannot be read, holds faults, or the help file\n"
+    "cannot be written; 2 bad arguments.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: vakhelp <source.txt> <topic.HLP>\n";
-    return 1;
-  }
-  zem::platform::HostFileSystem files;
+  using namespace zem::platform;
+  const CommandLineSpec spec{"vakhelp", "vakhelp SOURCE.txt TOPIC.HLP", {}, 2, 2};
+  const CommandLine line = ParseCommandLine(spec, argc, argv);
+  const int answered = AnswerStandardRequests(spec, line, kHelp, std::cout, std::cerr);
+  if (answered >= 0) return answered;
+  const std::string& source_path = line.operands[0];
+  const std::string& help_path = line.operands[1];
+
+  HostFileSystem files;
   std::string source;
-  if (!files.ReadFile(argv[1], &source)) {
-    std::cerr << "vakhelp: cannot read " << argv[1] << "\n";
-    return 1;
+  if (!files.ReadFile(source_path, &source)) {
+    std::cerr << "vakhelp: cannot read " << source_path << "\n";
+    return kExitFailure;
   }
   std::string help;
   std::vector<std::string> errors;
   if (!zem::vakhelp::BuildHelpFile(source, &help, &errors)) {
-    for (const std::string& error : errors) std::cerr << argv[1] << ": " << error << "\n";
-    return 2;
+    for (const std::string& error : errors) std::cerr << source_path << ": " << error << "\n";
+    return kExitFailure;
   }
-  if (!files.WriteFile(argv[2], help)) {
-    std::cerr << "vakhelp: cannot write " << argv[2] << "\n";
-    return 1;
+  // All or nothing: a failed write leaves an earlier help file as it was.
+  auto out = files.OpenReplacement(help_path);
+  const bool written = out != nullptr && out->Write(help);
+  if (out == nullptr || !out->Close() || !written) {
+    std::cerr << "vakhelp: cannot write " << help_path << "\n";
+    return kExitFailure;
   }
-  return 0;
+  return kExitSuccess;
 }

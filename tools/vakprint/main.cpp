@@ -3,18 +3,17 @@
 // file "vakprint.tmp" there and prints it where the print file's device says: a PDF file, a
 // plain-text file, a printer queue, or a preview in the terminal.
 #include <cstdio>
-#include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include "format/config_file.h"
+#include "platform/command_line.h"
 #include "platform/services.h"
 #include "platform/terminal_console.h"
-#include "format/config_file.h"
 #include "tools/vakprint/spool/spooler.h"
 
 namespace {
-
-constexpr const char* kVersion = "vakprint 2.0";
 
 constexpr const char* kHelp =
     "usage: vakprint [--help | --version]\n"
@@ -59,18 +58,11 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s\n", kVersion);
-    return 0;
-  }
-  if (argc > 1) {
-    std::fprintf(stderr, "vakprint: unknown argument %s (try vakprint --help)\n", argv[1]);
-    return 2;
-  }
+  const zem::platform::CommandLineSpec spec{"vakprint", "vakprint [--help | --version]", {}, 0, 0};
+  const zem::platform::CommandLine line = zem::platform::ParseCommandLine(spec, argc, argv);
+  const int answered =
+      zem::platform::AnswerStandardRequests(spec, line, kHelp, std::cout, std::cerr);
+  if (answered >= 0) return answered;
   zem::platform::HostEnvironment env;
   zem::platform::HostFileSystem files;
   zem::platform::HostClock clock;
