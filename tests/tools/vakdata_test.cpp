@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -567,6 +568,43 @@ TEST_F(ExportTest, SpreadsheetSettings) {
   EXPECT_EQ(out_.str(),
             "\xef\xbb\xbf"
             "code;amount\n1;12,50\n");
+}
+
+// Every spelling of the options gives the same export: "--name VALUE", "--name=VALUE", options
+// after the operands, and "--" before operands.
+TEST_F(ExportTest, OptionSpellings) {
+  const std::vector<std::vector<std::string>> spellings = {
+      {"export", "--delimiter=;", "--decimal=,", "--bom", "/d/r.dat", "/d/r.layout"},
+      {"export", "/d/r.dat", "--delimiter", ";", "/d/r.layout", "--decimal=,", "--bom"},
+      {"export", "--bom", "--delimiter=;", "--decimal", ",", "--", "/d/r.dat", "/d/r.layout"},
+  };
+  const auto answers = records_.answers;
+  for (const auto& args : spellings) {
+    records_.answers = answers;
+    out_.str("");
+    EXPECT_EQ(Run(args), kExitOk) << args[1] << ": " << err_.str();
+    EXPECT_EQ(out_.str(), "\xef\xbb\xbf" "code;amount\n1;12,50\n") << args[1];
+  }
+}
+
+// Refused command lines: one line on standard error, exit 2, nothing opened.
+TEST_F(ExportTest, RefusedCommandLines) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"export", "--frob", "/d/r.dat", "/d/r.layout"},
+      {"export", "/d/r.dat", "/d/r.layout", "--delimiter"},
+      {"import", "--bom", "/d/r.dat", "/d/r.layout", "-"},
+      {"stat"},
+      {"stat", "a.dat", "b.dat"},
+      {"--frob"},
+  };
+  for (const auto& args : lines) {
+    err_.str("");
+    EXPECT_EQ(Run(args), kExitUsage) << args.back();
+    const std::string said = err_.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("usage: vakdata"), std::string::npos) << said;
+  }
+  EXPECT_TRUE(records_.calls.empty());
 }
 
 // A file system whose files take only so many bytes.
