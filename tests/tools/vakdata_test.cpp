@@ -22,6 +22,7 @@
 #include "tools/vakdata/key_description.cpp"
 #include "tools/vakdata/layout.cpp"
 #include "tools/vakdata/text_lines.cpp"
+#include "tools/vakdata/unload_file.cpp"
 
 namespace zem::vakdata {
 namespace {

@@ -53,6 +53,19 @@ const std::map<std::string, Command>& Commands() {
         "none (or \"-\") is named. A file appears only once it is complete; a failed write is\n"
         "reported and leaves any earlier file as it was. --bom starts the text with the UTF-8\n"
         "byte order mark that spreadsheets look for; --delimiter and --decimal as on import."}},
+      {"load",
+       {2, 0, false, "vakdata load <file.dat> <unload-file>",
+        "Adds the records of an unload file of the earlier record manager: each record is its\n"
+        "length in decimal digits, a comma, that many bytes, then CR LF; Ctrl-Z or the end of\n"
+        "the file ends it. Every record is checked first (a length other than the file's\n"
+        "record length, a length that is not a number, a missing CR LF, a cut record) and\n"
+        "reported with its number and byte offset; the records then go in as one transaction,\n"
+        "all or nothing, as on import."}},
+      {"unload",
+       {2, 0, false, "vakdata unload <file.dat> <out>",
+        "Writes every record in key order in that unload form, ended by Ctrl-Z. The file\n"
+        "appears only once it is complete; loading it into an empty file and unloading that\n"
+        "gives the same bytes."}},
       {"stat",
        {1, 0, nullptr, "vakdata stat <file.dat>",
         "Shows record length, page size, keys with their segments, and record count."}},
@@ -157,6 +170,8 @@ int RunVakdata(const std::vector<std::string>& given, std::istream& in, std::ost
   if (name == "export") {
     return ExportCommand(args[0], args[1], args.size() > 2 ? args[2] : "", out, err, format);
   }
+  if (name == "load") return LoadCommand(args[0], args[1], out, err);
+  if (name == "unload") return UnloadCommand(args[0], args[1], out, err);
   return StatCommand(args[0], out, err);
 }
 

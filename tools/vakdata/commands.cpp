@@ -1,6 +1,7 @@
 #include "tools/vakdata/commands.h"
 
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include "tools/vakdata/key_description.h"
 #include "tools/vakdata/layout.h"
 #include "tools/vakdata/text_lines.h"
+#include "tools/vakdata/unload_file.h"
 
 namespace zem::vakdata {
 namespace {
@@ -105,6 +107,34 @@ void ReportRefusal(const std::string& where, int16_t status, const std::string& 
           << suffix << "\n";
     }
   }
+}
+
+// Inserts the records as one transaction of the record manager: a refused insert (or the end
+// of the process) takes back every one. `where(i)` names record i in messages.
+bool InsertAll(DataFile* file, const std::string& data_path,
+               const std::vector<std::string>& records, std::ostream& err,
+               const std::function<std::string(size_t)>& where) {
+  int16_t status = file->BeginTransaction();
+  if (status != 0) {
+    err << "vakdata: cannot start a transaction on " << data_path << " (" << StatusText(status)
+        << ")\n";
+    return false;
+  }
+  for (size_t r = 0; r < records.size(); ++r) {
+    status = file->Insert(records[r]);
+    if (status == 0) continue;
+    ReportRefusal(where(r), status, data_path, err);
+    file->AbortTransaction();
+    err << "vakdata: nothing added to " << data_path << "\n";
+    return false;
+  }
+  status = file->EndTransaction();
+  if (status != 0) {
+    err << "vakdata: the records for " << data_path << " could not be committed ("
+        << StatusText(status) << "); nothing added\n";
+    return false;
+  }
+  return true;
 }
 
 std::string Hex(unsigned value) {
@@ -229,24 +259,9 @@ int ImportCommand(const std::string& data_path, const std::string& layout_path,
     err << "vakdata: empty key fields; nothing imported\n";
     return kExitDataError;
   }
-  int16_t status = file.BeginTransaction();
-  if (status != 0) {
-    err << "vakdata: cannot start a transaction on " << data_path << " (" << StatusText(status)
-        << ")\n";
-    return kExitDataError;
-  }
-  for (size_t r = 0; r < records.size(); ++r) {
-    status = file.Insert(records[r]);
-    if (status == 0) continue;
-    ReportRefusal(csv_path + ": line " + std::to_string(rows[r + 1].Line), status, data_path, err);
-    file.AbortTransaction();
-    err << "vakdata: nothing imported\n";
-    return kExitDataError;
-  }
-  status = file.EndTransaction();
-  if (status != 0) {
-    err << "vakdata: the import into " << data_path << " could not be committed ("
-        << StatusText(status) << "); nothing imported\n";
+  if (!InsertAll(&file, data_path, records, err, [&](size_t r) {
+        return csv_path + ": line " + std::to_string(rows[r + 1].Line);
+      })) {
     return kExitDataError;
   }
   out << "imported " << records.size() << " records into " << data_path << "\n";
@@ -310,6 +325,77 @@ int ExportCommand(const std::string& data_path, const std::string& layout_path,
         << (reason.empty() ? "" : " (" + reason + ")") << "; the export is incomplete\n";
     return kExitDataError;
   }
+  return kExitOk;
+}
+
+int LoadCommand(const std::string& data_path, const std::string& unload_path, std::ostream& out,
+                std::ostream& err) {
+  std::string text;
+  if (!ReadInput(unload_path, &text, err)) return kExitDataError;
+  DataFile file;
+  FileStat stat;
+  if (!OpenChecked(&file, data_path, nullptr, &stat, err)) return kExitDataError;
+  std::vector<std::string> records;
+  UnloadFault fault;
+  if (!ParseUnload(text, static_cast<size_t>(stat.RecordLength), &records, &fault)) {
+    err << unload_path << ": " << fault.Text() << "\n";
+    err << "vakdata: nothing added to " << data_path << "\n";
+    return kExitDataError;
+  }
+  // Where each record starts, for the record manager's refusals.
+  std::vector<size_t> offsets;
+  std::string written;
+  for (const std::string& record : records) {
+    offsets.push_back(written.size());
+    AppendUnloadRecord(record, &written);
+  }
+  if (!InsertAll(&file, data_path, records, err, [&](size_t r) {
+        return unload_path + ": record " + std::to_string(r + 1) + ", byte offset " +
+               std::to_string(offsets[r]);
+      })) {
+    return kExitDataError;
+  }
+  out << "loaded " << records.size() << " records into " << data_path << "\n";
+  return kExitOk;
+}
+
+int UnloadCommand(const std::string& data_path, const std::string& output_path, std::ostream& out,
+                  std::ostream& err) {
+  DataFile file;
+  FileStat stat;
+  if (!OpenChecked(&file, data_path, nullptr, &stat, err)) return kExitDataError;
+  std::unique_ptr<platform::OutputFile> output = platform::Files().OpenReplacement(output_path);
+  if (!output) {
+    const std::string reason = platform::Files().LastError();
+    err << "vakdata: cannot write " << output_path << (reason.empty() ? "" : " (" + reason + ")")
+        << "\n";
+    return kExitDataError;
+  }
+  std::string record, text;
+  size_t count = 0;
+  bool written = true;
+  int16_t status = file.First(&record);
+  while (status == 0 && written) {
+    text.clear();
+    AppendUnloadRecord(record, &text);
+    written = output->Write(text);
+    ++count;
+    status = file.Next(&record);
+  }
+  if (written && status != 9) {
+    // The abandoned output is removed when it goes.
+    err << "vakdata: reading " << data_path << " stopped (" << StatusText(status) << "); "
+        << output_path << " not written\n";
+    return kExitDataError;
+  }
+  written = written && output->Write(std::string(1, kUnloadEnd)) && output->Close();
+  if (!written) {
+    const std::string reason = output->LastError();
+    err << "vakdata: cannot write " << output_path << (reason.empty() ? "" : " (" + reason + ")")
+        << "; nothing written\n";
+    return kExitDataError;
+  }
+  out << "unloaded " << count << " records into " << output_path << "\n";
   return kExitOk;
 }
 

@@ -38,6 +38,13 @@ int ImportCommand(const std::string& data_path, const std::string& layout_path,
 int ExportCommand(const std::string& data_path, const std::string& layout_path,
                   const std::string& output_path, std::ostream& out, std::ostream& err,
                   const CsvFormat& format = {});
+// Adds the records of an unload file (the earlier record manager's sequential form) byte for
+// byte, all or nothing as on import; a fault is named with its record number and byte offset.
+int LoadCommand(const std::string& data_path, const std::string& unload_path, std::ostream& out,
+                std::ostream& err);
+// Writes every record in key order in that form to a file that appears only once complete.
+int UnloadCommand(const std::string& data_path, const std::string& output_path, std::ostream& out,
+                  std::ostream& err);
 int StatCommand(const std::string& data_path, std::ostream& out, std::ostream& err);
 
 // Runs the tool on its arguments (without the program name); "-" as the CSV reads `in`.
