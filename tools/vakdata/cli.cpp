@@ -54,7 +54,7 @@ const std::map<std::string, Command>& Commands() {
         "reported and leaves any earlier file as it was. --bom starts the text with the UTF-8\n"
         "byte order mark that spreadsheets look for; --delimiter and --decimal as on import."}},
       {"load",
-       {2, 0, false, "vakdata load <file.dat> <unload-file>",
+       {2, 0, nullptr, "vakdata load <file.dat> <unload-file>",
         "Adds the records of an unload file of the earlier record manager: each record is its\n"
         "length in decimal digits, a comma, that many bytes, then CR LF; Ctrl-Z or the end of\n"
         "the file ends it. Every record is checked first (a length other than the file's\n"
@@ -62,7 +62,7 @@ const std::map<std::string, Command>& Commands() {
         "reported with its number and byte offset; the records then go in as one transaction,\n"
         "all or nothing, as on import."}},
       {"unload",
-       {2, 0, false, "vakdata unload <file.dat> <out>",
+       {2, 0, nullptr, "vakdata unload <file.dat> <out>",
         "Writes every record in key order in that unload form, ended by Ctrl-Z. The file\n"
         "appears only once it is complete; loading it into an empty file and unloading that\n"
         "gives the same bytes."}},
