@@ -34,7 +34,8 @@ to_suite_text() {
 }
 
 # name on disk : lower-case name of the sources
-for pair in Textos:textos FinquesV:finquesv DepartaV:departav CobramV:cobramv; do
+# ExclosV is the program's own file (units kept out of the runs); it starts empty.
+for pair in Textos:textos FinquesV:finquesv DepartaV:departav CobramV:cobramv ExclosV:exclosv; do
   name=${pair%%:*}
   source=${pair##*:}
   "$vakdata" dict "$sample/data/$source.keys" "$root/ddf/$name.xdf" >/dev/null

@@ -117,15 +117,72 @@ std::string UnreadableDictionaryMessage(const std::string& path) {
   return prefix + path;
 }
 
-int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_area) {
+namespace {
+
+// Takes the highest free slot for `id`; 0 with the status in `status` when there is none or
+// the id is open already.
+int TakeSlot(int16_t id, std::string* record_area, int16_t* status) {
   int found = FindFileSlot(id);
-  if (found > 0) return kStatusAlreadyOpen;
-  if (found == 0) return kStatusNoFreeSlot;
-  int slot = -found;
-  FileSlot& entry = OpenFiles().Slots[slot];
+  *status = found > 0 ? kStatusAlreadyOpen : found == 0 ? kStatusNoFreeSlot : kStatusOk;
+  if (found >= 0) return 0;
+  FileSlot& entry = OpenFiles().Slots[-found];
   entry = FileSlot{};
   entry.Id = id;
   entry.RecordArea = record_area;
+  return -found;
+}
+
+// The slot's Stat answer at open, and its record area widened to the record length.
+void FinishOpen(int slot, std::string* record_area) {
+  FileSlot& entry = OpenFiles().Slots[slot];
+  std::string answer;
+  StatSlot(slot, &answer);
+  entry.Stat = ParseStat(answer);
+  const int32_t record_length = entry.Stat.RecordLength;
+  entry.RecordLength = record_length;
+  entry.KeyValue.assign(static_cast<size_t>(KeyLength(entry.Stat, 0)), '\0');
+  size_t needed = static_cast<size_t>(std::min<int32_t>(record_length, kDataBufferSize));
+  if (record_area && record_area->size() < needed) record_area->resize(needed, ' ');
+}
+
+}  // namespace
+
+int16_t OpenOwnDataFile(int16_t id, const std::string& name, const std::string& creation_block,
+                        bool create, std::string* record_area) {
+  int16_t status = kStatusOk;
+  const int slot = TakeSlot(id, record_area, &status);
+  if (slot == 0) return status;
+  FileNameParts parts = SplitDataFileName(name);
+  const std::string path = DataFilePath(parts);
+  status = CallPath(slot, kOpOpen, OwnerName(), 5, path, 0);
+  if (status == kStatusFileNotFound && create) {
+    std::string block;
+    if (!ReadCreationBlock(DictionaryPath(parts), &block)) block = creation_block;
+    status = CallPath(slot, kOpCreate, block, kDataBufferSize, path, -1);
+    if (status == kStatusOk) status = CallPath(slot, kOpOpen, OwnerName(), 5, path, 0);
+  }
+  if (status != kStatusOk) {
+    OpenFiles().Slots[slot] = FileSlot{};
+    return status;
+  }
+  FinishOpen(slot, record_area);
+  return kStatusOk;
+}
+
+int16_t CloseDataFile(int16_t id) {
+  const int slot = id == 0 ? 0 : FindFileSlot(id);
+  if (slot <= 0) return kStatusNotOpen;
+  std::string data, key;
+  uint32_t data_length = 0;
+  const int16_t status = CallForSlot(slot, kOpClose, &data, &data_length, &key, 0);
+  OpenFiles().Slots[slot] = FileSlot{};
+  return status;
+}
+
+int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_area) {
+  int16_t taken = kStatusOk;
+  const int slot = TakeSlot(id, record_area, &taken);
+  if (slot == 0) return taken;
 
   FileNameParts parts = SplitDataFileName(name);
   std::string path = DataFilePath(parts);
@@ -155,14 +212,7 @@ int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_ar
     return status;
   }
 
-  std::string answer;
-  StatSlot(slot, &answer);
-  entry.Stat = ParseStat(answer);
-  const int32_t record_length = entry.Stat.RecordLength;
-  entry.RecordLength = record_length;
-  entry.KeyValue.assign(static_cast<size_t>(KeyLength(entry.Stat, 0)), '\0');
-  size_t needed = static_cast<size_t>(std::min<int32_t>(record_length, kDataBufferSize));
-  if (record_area && record_area->size() < needed) record_area->resize(needed, ' ');
+  FinishOpen(slot, record_area);
   return kStatusOk;
 }
 

@@ -31,6 +31,16 @@ std::string DictionaryPath(const FileNameParts& parts);
 // ends it with exit code 255. The record area is widened with blanks to the record length.
 int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_area);
 
+// Opens a data file of the program's own under `id`, reporting nothing and ending nothing: the
+// caller decides what a failure means. A missing file is created first when `create` is true,
+// from its dictionary (root + "ddf\" + base + ".xdf") or, when there is none, from
+// `creation_block`; otherwise the answer is status 12. Returns 0 or the status that refused it.
+int16_t OpenOwnDataFile(int16_t id, const std::string& name, const std::string& creation_block,
+                        bool create, std::string* record_area);
+
+// Closes one open data file and frees its slot; 3 when the id is not open.
+int16_t CloseDataFile(int16_t id);
+
 // The record length and the length of key `key_number` of an open file (both 0 when it is
 // not open; the key length 0 for a key the file does not define), from its Stat answer at open.
 void KeyAndRecordLength(int16_t id, int16_t key_number, int32_t& key_length,

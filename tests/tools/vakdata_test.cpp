@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "mailing/exclusions.h"
 #include "platform/services.h"
 #include "support/fake_services.h"
 #include "support/memory_records.h"
@@ -327,6 +328,17 @@ TEST(KeyDescriptionTest, BuildsTheCreationBlock) {
   std::string dictionary = DictionaryBytes(block);
   EXPECT_EQ(static_cast<uint8_t>(dictionary[0]) | static_cast<uint8_t>(dictionary[1]) << 8,
             static_cast<int>(block.size()));
+}
+
+// The program makes its exclusions file from its own definition when the installation has no
+// dictionary for it; both must describe the same file.
+TEST(KeyDescriptionTest, TheShippedExclusionsKeysMatchTheProgramsDefinition) {
+  std::ifstream in(std::string(ZEM_SOURCE_DIR) + "/sample/data/exclosv.keys");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string block, error;
+  ASSERT_TRUE(BuildCreationBlock(text.str(), &block, &error)) << error;
+  EXPECT_EQ(block, ExclusionsCreationBlock());
 }
 
 struct BadKeysCase {
