@@ -27,8 +27,13 @@ cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int
 
 }  // namespace
 
+struct PdfRenderer::Glyphs {
+  std::vector<cairo_glyph_t> list;  // kept from page to page with its room
+  int face = 0;                     // kBold | kItalic
+};
+
 PdfRenderer::PdfRenderer(platform::OutputFile* out, const Paper& paper)
-    : writer_{out, false}, paper_(paper) {
+    : writer_{out, false}, paper_(paper), glyphs_(std::make_unique<Glyphs>()) {
   surface_ = cairo_pdf_surface_create_for_stream(WriteChunk, &writer_, paper_.width, paper_.height);
   cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "vakprint");
   cr_ = cairo_create(surface_);
@@ -38,6 +43,9 @@ PdfRenderer::PdfRenderer(platform::OutputFile* out, const Paper& paper)
 PdfRenderer::~PdfRenderer() {
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
+  for (cairo_scaled_font_t* scaled : scaled_) {
+    if (scaled) cairo_scaled_font_destroy(scaled);
+  }
   for (Face& f : faces_) {
     if (f.face) cairo_font_face_destroy(f.face);
   }
@@ -99,46 +107,27 @@ void PdfRenderer::LoadFaces() {
   if (font.ascent > 0) ascent_ = font.ascent / 1000;
 }
 
-void PdfRenderer::DrawRow(const Row& row, double x0, double baseline, double cell, double size) {
-  std::vector<cairo_glyph_t> glyphs;
-  std::vector<cairo_text_cluster_t> clusters;
-  std::string utf8;
-  size_t i = 0;
-  while (i < row.bytes.size()) {
-    if (row.bytes[i] == ' ') {
-      ++i;
-      continue;
-    }
-    // A run of one style, from a printed character to the last printed one before the style
-    // changes.
-    const uint8_t style = static_cast<uint8_t>(row.styles[i]);
-    size_t end = i;
-    while (end < row.bytes.size() && static_cast<uint8_t>(row.styles[end]) == style) ++end;
-    while (row.bytes[end - 1] == ' ') --end;
-    const Face& face = faces_[style & (kBold | kItalic)];
-    glyphs.clear();
-    clusters.clear();
-    utf8.clear();
-    for (size_t c = i; c < end; ++c) {
-      const uint8_t byte = static_cast<uint8_t>(row.bytes[c]);
-      const size_t before = utf8.size();
-      platform::AppendUtf8(&utf8, platform::Cp850ToCodePoint(byte));
-      glyphs.push_back(
-          cairo_glyph_t{face.glyphs[byte], x0 + static_cast<double>(c) * cell, baseline});
-      clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
-    }
-    cairo_set_font_face(cr_, face.face);
+void PdfRenderer::ScaleFaces(double size) {
+  if (size == scaled_size_ && scaled_[0]) return;
+  // Through the context, so that the fonts take the surface's font options as cairo's own
+  // selection would.
+  for (size_t style = 0; style < scaled_.size(); ++style) {
+    if (scaled_[style]) cairo_scaled_font_destroy(scaled_[style]);
+    cairo_set_font_face(cr_, faces_[style].face);
     cairo_set_font_size(cr_, size);
-    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                           static_cast<int>(glyphs.size()), clusters.data(),
-                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
-    if (style & kUnderline) {
-      cairo_rectangle(cr_, x0 + static_cast<double>(i) * cell, baseline + size * 0.12,
-                      static_cast<double>(end - i) * cell, size * 0.06);
-      cairo_fill(cr_);
-    }
-    i = end;
+    scaled_[style] = cairo_scaled_font_reference(cairo_get_scaled_font(cr_));
   }
+  scaled_size_ = size;
+}
+
+void PdfRenderer::ShowGlyphs() {
+  std::vector<cairo_glyph_t>& list = glyphs_->list;
+  if (list.empty()) return;
+  // The text itself comes from the fonts' own character maps: each code-page-850 character
+  // has a glyph of its own there, so the glyphs name their characters without a text copy.
+  cairo_set_scaled_font(cr_, scaled_[glyphs_->face]);
+  cairo_show_glyphs(cr_, list.data(), static_cast<int>(list.size()));
+  list.clear();
 }
 
 bool PdfRenderer::AddPage(const Page& page) {
@@ -154,12 +143,47 @@ bool PdfRenderer::AddPage(const Page& page) {
   const double cell = width / static_cast<double>(columns);
   const double line_height = height / static_cast<double>(lines);
   const double size = std::min(cell / advance_, line_height / kLineSpacing);
+  ScaleFaces(size);
   cairo_set_source_rgb(cr_, 0, 0, 0);
+  std::vector<cairo_glyph_t>& list = glyphs_->list;
+  bool underlined = false;
   for (const Row& row : page.rows) {
     const double baseline =
         kMarginPoints + static_cast<double>(row.line) * line_height + ascent_ * size;
-    DrawRow(row, kMarginPoints, baseline, cell, size);
+    const size_t length = row.bytes.size();
+    size_t i = 0;
+    while (i < length) {
+      if (row.bytes[i] == ' ') {
+        ++i;
+        continue;
+      }
+      // A run of one style, from a printed character to the last printed one before the style
+      // changes.
+      const uint8_t style = static_cast<uint8_t>(row.styles[i]);
+      size_t end = i;
+      while (end < length && static_cast<uint8_t>(row.styles[end]) == style) ++end;
+      while (row.bytes[end - 1] == ' ') --end;
+      const int face = style & (kBold | kItalic);
+      if (face != glyphs_->face) {
+        ShowGlyphs();
+        glyphs_->face = face;
+      }
+      const std::array<unsigned long, 256>& glyph = faces_[face].glyphs;
+      for (size_t c = i; c < end; ++c) {
+        list.push_back(cairo_glyph_t{glyph[static_cast<uint8_t>(row.bytes[c])],
+                                     kMarginPoints + static_cast<double>(c) * cell, baseline});
+      }
+      if (style & kUnderline) {
+        // Gathered into one path, filled once the page's text is shown.
+        cairo_rectangle(cr_, kMarginPoints + static_cast<double>(i) * cell, baseline + size * 0.12,
+                        static_cast<double>(end - i) * cell, size * 0.06);
+        underlined = true;
+      }
+      i = end;
+    }
   }
+  ShowGlyphs();
+  if (underlined) cairo_fill(cr_);
   cairo_show_page(cr_);
   return !writer_.failed && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }

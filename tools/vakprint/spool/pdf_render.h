@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "platform/files.h"
@@ -10,6 +11,7 @@
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_face cairo_font_face_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace zem::vakprint {
 
@@ -46,14 +48,25 @@ class PdfRenderer : public PageSink {
     std::array<unsigned long, 256> glyphs{};  // glyph of each code-page-850 byte
   };
   void LoadFaces();
-  void DrawRow(const Row& row, double x0, double baseline, double cell, double size);
+  // Makes the faces' fonts at this size, unless they are made already.
+  void ScaleFaces(double size);
+  // Shows the glyphs gathered so far in the face they were gathered for.
+  void ShowGlyphs();
 
   Writer writer_;
   Paper paper_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::array<Face, 8> faces_{};  // by kBold | kItalic
-  double advance_ = 0.6;         // glyph advance for a font size of 1
+  // The faces at the size of the last page: pages of one print file mostly share their grid,
+  // and making a font is costly.
+  std::array<cairo_scaled_font_t*, 8> scaled_{};
+  double scaled_size_ = 0;
+  // A page's text goes to cairo in as few calls as its styles allow: each call costs a good
+  // deal more than a glyph does. The glyphs of consecutive runs in one face gather here.
+  struct Glyphs;
+  std::unique_ptr<Glyphs> glyphs_;
+  double advance_ = 0.6;  // glyph advance for a font size of 1
   double ascent_ = 0.76;
 };
 
