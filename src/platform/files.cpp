@@ -88,6 +88,45 @@ class HostOutputFile : public OutputFile {
   std::string error_;
 };
 
+// Hands out bytes read beforehand.
+class HeldInputFile : public InputFile {
+ public:
+  explicit HeldInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  bool Read(size_t most, std::string* bytes) override {
+    const size_t count = std::min(most, bytes_.size() - pos_);
+    bytes->append(bytes_, pos_, count);
+    pos_ += count;
+    return count > 0;
+  }
+  bool failed() const override { return false; }
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+};
+
+class HostInputFile : public InputFile {
+ public:
+  explicit HostInputFile(int fd) : fd_(fd) {}
+  ~HostInputFile() override { ::close(fd_); }
+  bool Read(size_t most, std::string* bytes) override {
+    const size_t before = bytes->size();
+    bytes->resize(before + most);
+    ssize_t count;
+    do {
+      count = ::read(fd_, bytes->data() + before, most);
+    } while (count < 0 && errno == EINTR);
+    bytes->resize(before + (count > 0 ? static_cast<size_t>(count) : 0));
+    if (count < 0) failed_ = true;
+    return count > 0;
+  }
+  bool failed() const override { return failed_; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+};
+
 // Writes a temporary file and renames it over the target once all of it is written.
 class HostReplacementFile : public OutputFile {
  public:
@@ -185,6 +224,12 @@ std::string HostFileSystem::HostPath(const std::string& path) {
   return ResolveCaseInsensitive(host, ListHostDir);
 }
 
+std::unique_ptr<InputFile> FileSystem::OpenInput(const std::string& path) {
+  std::string bytes;
+  if (!ReadFile(path, &bytes)) return nullptr;
+  return std::make_unique<HeldInputFile>(std::move(bytes));
+}
+
 void HostFileSystem::NoteFailure() {
   last_error_ = std::strerror(errno);
 }
@@ -207,6 +252,20 @@ bool HostFileSystem::ReadFile(const std::string& path, std::string* bytes) {
   buffer << in.rdbuf();
   *bytes = buffer.str();
   return !in.bad();
+}
+
+std::unique_ptr<InputFile> HostFileSystem::OpenInput(const std::string& path) {
+  const int fd = ::open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  const bool opened = fd >= 0 && ::fstat(fd, &info) == 0;
+  // A directory opens, but it is not a file that could be read.
+  if (opened && S_ISDIR(info.st_mode)) errno = EISDIR;
+  if (!opened || S_ISDIR(info.st_mode)) {
+    NoteFailure();
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<HostInputFile>(fd);
 }
 
 bool HostFileSystem::WriteFile(const std::string& path, std::string_view bytes) {

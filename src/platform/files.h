@@ -37,6 +37,17 @@ class OutputFile {
   virtual std::string LastError() const { return std::string(); }
 };
 
+// A file being read sequentially, a block at a time (the spooler's print file, which may be
+// far larger than what a run should hold in memory).
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Appends up to `most` bytes to `bytes`; false when none are left or they cannot be read
+  // (failed() then tells which).
+  virtual bool Read(size_t most, std::string* bytes) = 0;
+  virtual bool failed() const = 0;
+};
+
 // A file kept open to be rewritten whole many times (the merge data file of a letter run).
 class RewrittenFile {
  public:
@@ -59,6 +70,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Reads a whole file; false when it cannot be opened.
   virtual bool ReadFile(const std::string& path, std::string* bytes) = 0;
+  // Opens a file to be read a block at a time; null when ReadFile would fail. Unless a file
+  // system reads blocks from the file itself, the whole file is read here and handed out.
+  virtual std::unique_ptr<InputFile> OpenInput(const std::string& path);
   // Creates or truncates a file and writes all of `bytes`.
   virtual bool WriteFile(const std::string& path, std::string_view bytes) = 0;
   // Opens a file for sequential writing: truncated, or appended to when `append` is true.
@@ -91,6 +105,7 @@ class FileSystem {
 class HostFileSystem : public FileSystem {
  public:
   bool ReadFile(const std::string& path, std::string* bytes) override;
+  std::unique_ptr<InputFile> OpenInput(const std::string& path) override;
   bool WriteFile(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<OutputFile> OpenOutput(const std::string& path, bool append) override;
   std::unique_ptr<RewrittenFile> OpenRewritten(const std::string& path) override;

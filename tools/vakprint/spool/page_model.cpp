@@ -173,11 +173,8 @@ void PlaceText(PageBuilder& pages, const PrintRecord& record, const Justificatio
   }
 }
 
-}  // namespace
-
-ReadSummary ReadPages(std::string_view bytes, PageSink* sink) {
+ReadSummary ReadPages(PrintFileReader& reader, PageSink* sink) {
   ReadSummary summary;
-  PrintFileReader reader(bytes);
   PageBuilder pages(sink);
   Justification pending;
   PrintRecord record;
@@ -216,6 +213,18 @@ ReadSummary ReadPages(std::string_view bytes, PageSink* sink) {
   summary.pages = pages.pages();
   summary.dropped = pages.dropped();
   return summary;
+}
+
+}  // namespace
+
+ReadSummary ReadPages(std::string_view bytes, PageSink* sink) {
+  PrintFileReader reader(bytes);
+  return ReadPages(reader, sink);
+}
+
+ReadSummary ReadPages(platform::InputFile* file, PageSink* sink) {
+  PrintFileReader reader(file);
+  return ReadPages(reader, sink);
 }
 
 }  // namespace zem::vakprint

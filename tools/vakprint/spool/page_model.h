@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace zem::vakprint {
 
 // The printer's style switches, one bit each per printed character.
@@ -53,5 +55,7 @@ struct ReadSummary {
 // underline and italic; "@" and "e" reset them); a justification record lays out the text
 // record after it.
 ReadSummary ReadPages(std::string_view bytes, PageSink* sink);
+// The same, reading the file a block at a time: memory does not grow with the file.
+ReadSummary ReadPages(platform::InputFile* file, PageSink* sink);
 
 }  // namespace zem::vakprint

@@ -88,13 +88,37 @@ bool PrintFileReader::Fail(const std::string& what, int line) {
   return false;
 }
 
+bool PrintFileReader::ReadBlock() {
+  constexpr size_t kBlock = 1 << 18;
+  if (!source_) return false;
+  held_.erase(0, pos_);
+  pos_ = 0;
+  const bool more = source_->Read(kBlock, &held_);
+  bytes_ = held_;
+  return more;
+}
+
 bool PrintFileReader::Next(PrintRecord* record) {
   if (failed()) return false;
+  if (pos_ >= bytes_.size()) ReadBlock();
+  size_t end = std::string_view::npos;
+  if (pos_ < bytes_.size() && bytes_[pos_] != 26) {
+    // The record's line end, CR LF, read in whole before the record is looked at.
+    end = bytes_.find('\r', pos_ + searched_);
+    while (end == std::string_view::npos || end + 1 == bytes_.size()) {
+      // A line ended by LF alone is a fault found without reading on to a CR.
+      if (end == std::string_view::npos && bytes_.find('\n', pos_ + searched_) != end) break;
+      searched_ = (end == std::string_view::npos ? bytes_.size() : end) - pos_;
+      if (!ReadBlock()) break;
+      end = bytes_.find('\r', pos_ + searched_);
+    }
+    searched_ = 0;
+  }
+  if (source_ && source_->failed()) return Fail("the print file could not be read", line_ + 1);
   if (pos_ >= bytes_.size() || bytes_[pos_] == 26) {
     if (line_ == 0) return Fail("empty print file: no device record", 0);
     return false;
   }
-  const size_t end = bytes_.find('\r', pos_);
   std::string_view line = bytes_.substr(pos_, end == std::string_view::npos ? end : end - pos_);
   ++line_;
   if (line.find('\n') != std::string_view::npos) {

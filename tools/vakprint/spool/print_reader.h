@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace zem::vakprint {
 
 // The justification a "JUS" record announces for the next text record.
@@ -29,6 +31,9 @@ struct PrintRecord {
 class PrintFileReader {
  public:
   explicit PrintFileReader(std::string_view bytes) : bytes_(bytes) {}
+  // Reads the file a block at a time, holding a block and the record it is in, however long
+  // the file is.
+  explicit PrintFileReader(platform::InputFile* source) : source_(source) {}
   // The next record; false at the end of the file or at a fault (failed() then tells).
   bool Next(PrintRecord* record);
   bool failed() const { return !error_.empty(); }
@@ -39,9 +44,15 @@ class PrintFileReader {
  private:
   bool Fail(const std::string& what, int line);
   bool ParseRecord(std::string_view line, PrintRecord* record);
+  // Keeps the bytes not read yet and adds the source's next block behind them; false when the
+  // source has no more.
+  bool ReadBlock();
 
-  std::string_view bytes_;
+  std::string_view bytes_;  // the file, or the block in `held_`
   size_t pos_ = 0;
+  platform::InputFile* source_ = nullptr;
+  std::string held_;
+  size_t searched_ = 0;  // bytes from pos_ on known to hold no line end
   int line_ = 0;
   std::string error_;
   int error_line_ = 0;

@@ -50,6 +50,8 @@ class Spooler {
   // rendering is whole. False, with the message given, when it is not.
   bool WriteReplacing(const std::string& path,
                       const std::function<bool(platform::OutputFile*)>& render);
+  // Reads the print file through the sink, a block at a time.
+  ReadSummary ReadPrintFile(PageSink* sink);
   bool WritePdf(const std::string& path);
   bool WriteText(const std::string& path);
   void PrintOn(const std::string& queue);
@@ -59,7 +61,6 @@ class Spooler {
   }
 
   const SpoolJob& job_;
-  std::string bytes_;
   ReadSummary summary_;
   SpoolReport report_;
 };
@@ -93,10 +94,20 @@ bool Spooler::WriteReplacing(const std::string& path,
   return true;
 }
 
+ReadSummary Spooler::ReadPrintFile(PageSink* sink) {
+  std::unique_ptr<platform::InputFile> file = Files().OpenInput(Path("vakprint.tmp"));
+  if (!file) {
+    ReadSummary summary;
+    summary.error = "cannot read the print file";
+    return summary;
+  }
+  return ReadPages(file.get(), sink);
+}
+
 bool Spooler::WritePdf(const std::string& path) {
   return WriteReplacing(path, [&](platform::OutputFile* out) {
     PdfRenderer pdf(out, job_.paper);
-    summary_ = ReadPages(bytes_, &pdf);
+    summary_ = ReadPrintFile(&pdf);
     const bool finished = pdf.Finish();
     if (summary_.output_failed || !finished) {
       summary_.output_failed = true;
@@ -109,7 +120,7 @@ bool Spooler::WritePdf(const std::string& path) {
 bool Spooler::WriteText(const std::string& path) {
   return WriteReplacing(path, [&](platform::OutputFile* out) {
     TextRenderer text(out);
-    summary_ = ReadPages(bytes_, &text);
+    summary_ = ReadPrintFile(&text);
     return summary_.ok;
   });
 }
@@ -136,7 +147,7 @@ void Spooler::PrintOn(const std::string& queue) {
 
 void Spooler::Preview() {
   PageList list;
-  summary_ = ReadPages(bytes_, &list);
+  summary_ = ReadPrintFile(&list);
   if (!summary_.ok) {
     FailRead();
     return;
@@ -171,7 +182,8 @@ SpoolReport Spooler::Run() {
     Fail(Shown(input) + ": is a directory, not a print file");
     return report_;
   }
-  if (!Files().ReadFile(input, &bytes_)) {
+  std::unique_ptr<platform::InputFile> file = Files().OpenInput(input);
+  if (!file) {
     // What an earlier run left would pass for this run's pages.
     for (const char* old : {"vakprint.pdf", "vakprint.txt"}) {
       if (Files().Exists(Path(old)) && Files().Remove(Path(old))) {
@@ -181,7 +193,7 @@ SpoolReport Spooler::Run() {
     Fail(Shown(input) + ": cannot read the print file");
     return report_;
   }
-  PrintFileReader reader(bytes_);
+  PrintFileReader reader(file.get());
   PrintRecord device;
   reader.Next(&device);
   const Route route = RouteForDevice(reader.failed() ? "" : device.text);
