@@ -38,9 +38,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "reminder letters and address labels for outstanding receipts
- A console tool with which a property administrator's operator sends reminder
- letters, or prints address labels, for the units of administered properties
- whose receipts are outstanding. It comes with vakdata (the data files),
- vakprint (the print spooler: PDF, CUPS printer queues, a terminal preview),
- vakhelp (the help files) and a sample installation to try it on.")
+A console tool with which a property administrator's operator sends reminder
+letters, or prints address labels, for the units of administered properties
+whose receipts are outstanding. It comes with vakdata (the data files),
+vakprint (the print spooler: PDF, CUPS printer queues, a terminal preview),
+vakhelp (the help files) and a sample installation to try it on.")
 include(CPack)

@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 run_packages=(fonts-dejavu-core)
 building=(build-essential cmake ninja-build pkg-config libncurses-dev libsqlite3-dev
           libcairo2-dev libpango1.0-dev libcups2-dev libpaper-dev)
-packaging=(dpkg-dev fakeroot)
+packaging=(dpkg-dev)
 # Testing: GoogleTest and Google Benchmark, tmux for the real-terminal runs, poppler for the
 # text of PDFs, the CUPS server for the printer queue tests, groff for the manual pages,
 # lintian for the package.
