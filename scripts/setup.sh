@@ -20,8 +20,8 @@ building=(build-essential cmake ninja-build pkg-config libncurses-dev libsqlite3
 packaging=(dpkg-dev)
 # Testing: GoogleTest and Google Benchmark, tmux for the real-terminal runs, poppler for the
 # text of PDFs, the CUPS server for the printer queue tests, groff for the manual pages,
-# lintian for the package.
-testing=(libgtest-dev libbenchmark-dev tmux poppler-utils cups groff-base lintian)
+# lintian for the package, cups-filters' texttopdf as the rendering benchmark's yardstick.
+testing=(libgtest-dev libbenchmark-dev tmux poppler-utils cups groff-base lintian cups-filters)
 
 packages_for() {
   case "$1" in
