@@ -100,27 +100,38 @@ std::string Cp850ToUtf8(std::string_view bytes) {
 int DecodeUtf8(std::string_view utf8, char32_t* code_point) {
   if (utf8.empty()) return 0;
   const auto first = static_cast<unsigned char>(utf8[0]);
-  int length;
-  char32_t value;
   if (first < 0x80) {
     *code_point = first;
     return 1;
-  } else if ((first & 0xE0) == 0xC0) {
+  }
+  // The well-formed sequences (RFC 3629): a lead byte fixes the length and the range of the
+  // second byte, which rules out overlong forms (C0, C1, E0 80-9F, F0 80-8F), the surrogates
+  // (ED A0-BF) and values above U+10FFFF (F4 90-BF, F5-FF); every later byte is 80-BF.
+  int length;
+  unsigned char low = 0x80, high = 0xBF;
+  char32_t value;
+  if (first >= 0xC2 && first <= 0xDF) {
     length = 2;
     value = first & 0x1F;
-  } else if ((first & 0xF0) == 0xE0) {
+  } else if (first >= 0xE0 && first <= 0xEF) {
     length = 3;
     value = first & 0x0F;
-  } else if ((first & 0xF8) == 0xF0) {
+    if (first == 0xE0) low = 0xA0;
+    if (first == 0xED) high = 0x9F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
     length = 4;
     value = first & 0x07;
+    if (first == 0xF0) low = 0x90;
+    if (first == 0xF4) high = 0x8F;
   } else {
-    return -1;
+    return -1;  // a continuation byte, or a lead byte of no well-formed sequence
   }
   for (int i = 1; i < length; ++i) {
     if (static_cast<size_t>(i) >= utf8.size()) return 0;
     const auto next = static_cast<unsigned char>(utf8[i]);
-    if ((next & 0xC0) != 0x80) return -1;
+    if (next < low || next > high) return -1;
+    low = 0x80;
+    high = 0xBF;
     value = (value << 6) | (next & 0x3F);
   }
   *code_point = value;

@@ -26,8 +26,10 @@ void AppendUtf8(std::string* out, char32_t code_point);
 // count as unmapped characters too.
 std::string Utf8ToCp850(std::string_view utf8, char replacement = '?', int* unmapped = nullptr);
 
-// Decodes one UTF-8 character from the start of `utf8`. Returns the number of bytes it takes,
-// 0 when more bytes are needed to decide, or -1 when the first byte cannot start a character.
+// Decodes one UTF-8 character from the start of `utf8`, strictly (RFC 3629). Returns the number
+// of bytes it takes, 0 when the bytes so far begin a character but more are needed, or -1 when
+// they are malformed: a stray continuation byte, an overlong form, a surrogate, a value above
+// U+10FFFF or a lead byte without its continuation bytes.
 int DecodeUtf8(std::string_view utf8, char32_t* code_point);
 
 }  // namespace zem::platform

@@ -452,7 +452,12 @@ TEST_F(ImportTest, EmptyKeyFieldAndControlBytesAreRefused) {
     const char* message_part;
   } cases[] = {{"code,name\n1,A\n,B\n", "line 3, field code: empty"},
                {"code,name\n1,\"A\rB\"\n", "line 2, field name"},
-               {"code,name\n1,A\x1a\n", "line 2, field name"}};
+               {"code,name\n1,A\x1a\n", "line 2, field name"},
+               // Overlong forms of CR and NUL are malformed, not control bytes in disguise.
+               {"code,name\n1,A\n2,X\xc0\x8dY\xc0\x80Z\n", "line 3, field name: not valid UTF-8"},
+               {"code,name\n1,\xed\xa0\x80\n", "line 2, field name: not valid UTF-8"},
+               {"code,name\n1,\xf4\x90\x80\x80\n", "line 2, field name: not valid UTF-8"},
+               {"code,name\n1,A\x80\n", "line 2, field name: not valid UTF-8"}};
   for (const Case& c : cases) {
     records_.calls.clear();
     err_.str("");
