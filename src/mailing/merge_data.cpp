@@ -103,12 +103,15 @@ void MergeDataWriter::Write(std::string_view bytes) {
 }
 
 namespace {
-// A name line and its value, as the merge engine reads them.
+// A name line and its value, as the merge engine reads them. A byte 255 inside the value (a
+// non-breaking space) is written as a blank: it would end the value where it stands.
 void AppendEntry(std::string& out, std::string_view name, std::string_view value) {
   out += kNameMark;
   out += name;
   out += kLineEnd;
+  const size_t start = out.size();
   out += value;
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), kValueEnd[0], ' ');
   out += kValueEnd;
   out += kLineEnd;
 }
