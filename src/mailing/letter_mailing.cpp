@@ -159,8 +159,10 @@ void ProduceMailingOutput() {
 bool RunOneMailing() {
   // A print file that cannot be written must not reach the spooler: it would print whatever
   // an earlier run left in the work directory, or half of this run, as if all were well.
+  // The messages name the print file as the host knows it.
   if (!OpenPrintFile(Session().OutputDevice)) {
-    TellOperator(Translate("NO ES POT CREAR EL FITXER D'IMPRESSI\xe0 ") + PrintFilePath());
+    TellOperator(Translate("NO ES POT CREAR EL FITXER D'IMPRESSI\xe0 ") +
+                 platform::Files().HostPath(PrintFilePath()));
     return false;
   }
   SetCurrency("p");
@@ -168,7 +170,7 @@ bool RunOneMailing() {
   SetCurrency("");
   if (!ClosePrintFile()) {
     TellOperator(Translate("NO S'HA POGUT ESCRIURE TOT EL FITXER D'IMPRESSI\xe0 ") +
-                 PrintFilePath());
+                 platform::Files().HostPath(PrintFilePath()));
     return false;
   }
   // The spooler runs after every run, also when nothing was selected; its exit code is not

@@ -36,8 +36,11 @@ class AnsweringConsole : public platform::MemoryConsole {
     MemoryConsole::DiscardInput();
     PushKeys("\r");
     ++answered;
+    shown.clear();
+    for (int row = 1; row <= 25; ++row) shown += RowText(row) + "\n";
   }
   int answered = 0;
+  std::string shown;  // the screen when the last message waited
 };
 
 // Property 1 (own addresses not used), property 2 (flag "P"), property 3 (no receipts).
@@ -490,6 +493,20 @@ TEST_F(MailingTest, UnwritablePrintFileIsReportedAndNotSpooled) {
   EXPECT_TRUE(services_.processes.calls.empty());
   EXPECT_EQ(console_.answered, 1);  // the operator saw the message
   EXPECT_EQ(Currency().Active, Currency().Main);
+}
+
+// The message names the print file by its host path, also when the work directory ends in the
+// suite's separator.
+TEST_F(MailingTest, UnwritablePrintFileIsNamedByItsHostPath) {
+  services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0\r\n");
+  Mailing().TemplateName = "CARTA";
+  for (const char* work_dir : {"/missing/", "/missing\\", "/missing/\\"}) {
+    SCOPED_TRACE(work_dir);
+    Session().WorkDir = work_dir;
+    EXPECT_FALSE(RunOneMailing());
+    EXPECT_NE(console_.shown.find("/missing/vakprint.tmp"), std::string::npos) << console_.shown;
+    EXPECT_EQ(console_.shown.find('\\'), std::string::npos) << console_.shown;
+  }
 }
 
 TEST_F(MailingTest, MissingTemplateStopsTheRunAfterOneReport) {
