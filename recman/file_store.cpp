@@ -39,20 +39,19 @@ bool Writable(const std::string& path) {
   return ::access(path.c_str(), W_OK) == 0;
 }
 
-// An SQLite file name URI for `path`, reading the file as it stands: no locks, no log files.
-std::string ImmutableUri(const std::string& path) {
-  std::string uri = "file:";
-  for (unsigned char c : path) {
-    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
-      static const char kHex[] = "0123456789abcdef";
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 15];
-    } else {
-      uri += static_cast<char>(c);
-    }
-  }
-  return uri + "?immutable=1";
+// Whether an account that may read the data file at `path` (through its group or as one of the
+// others) may not make files in its directory: such a reader needs the log files to be there.
+bool ReadersNeedLogFiles(const std::string& path) {
+  struct stat file = {};
+  struct stat dir = {};
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (::stat(path.c_str(), &file) != 0 || ::stat(directory.c_str(), &dir) != 0) return false;
+  const auto reader_cannot_make = [&](mode_t read, mode_t search, mode_t write) {
+    return (file.st_mode & read) && (dir.st_mode & search) && !(dir.st_mode & write);
+  };
+  return reader_cannot_make(S_IRGRP, S_IXGRP, S_IWGRP) ||
+         reader_cannot_make(S_IROTH, S_IXOTH, S_IWOTH);
 }
 
 int ExecAll(sqlite3* db, const std::string& sql) {
@@ -124,6 +123,7 @@ int16_t FileStore::Create(const std::string& path, const FileDefinition& definit
       RemoveDatabaseFiles(temporary);
       return kIoError;
     }
+    LeaveLogFilesForReaders(path);
     return kOk;
   }
   // A log left by a file of the same name that was removed must not be replayed into ours.
@@ -142,7 +142,14 @@ int16_t FileStore::Create(const std::string& path, const FileDefinition& definit
     }
   }
   RemoveDatabaseFiles(temporary);
+  if (status == kOk) LeaveLogFilesForReaders(path);
   return status;
+}
+
+void FileStore::LeaveLogFilesForReaders(const std::string& path) {
+  if (!ReadersNeedLogFiles(path)) return;
+  FileStore writer;
+  writer.Open(path, false);
 }
 
 int16_t FileStore::Open(const std::string& path, bool read_only) {
@@ -150,10 +157,11 @@ int16_t FileStore::Open(const std::string& path, bool read_only) {
   if (!Exists(path)) return kFileNotFound;
   read_only_ = read_only;
   found_log_files_ = Exists(path + "-wal") || Exists(path + "-shm");
-  int16_t status = OpenDatabase(path, false);
-  // A reader that may not make the shared-memory file next to a database no writer has open
-  // (no log file) reads the database file as it stands.
-  if (status == kIoError && read_only && !found_log_files_) status = OpenDatabase(path, true);
+  int16_t status = OpenDatabase(path);
+  // A reader that may not make the log files beside a database whose log files are not there
+  // cannot follow the changes of a writer that comes later: it is refused, never served a
+  // file that may change under it.
+  if (status == kIoError && read_only && !found_log_files_) status = kPermissionError;
   if (status != kOk) return status;
   key_statements_.assign(definition_.keys.size() * kQueryCount, nullptr);
   fixed_statements_.assign(kFixedCount, nullptr);
@@ -168,18 +176,28 @@ int16_t FileStore::Open(const std::string& path, bool read_only) {
   return kOk;
 }
 
-int16_t FileStore::OpenDatabase(const std::string& path, bool immutable) {
-  const int flags = (read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                    SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
-  if (sqlite3_open_v2(immutable ? ImmutableUri(path).c_str() : path.c_str(), &db_, flags,
-                      nullptr) != SQLITE_OK) {
+int16_t FileStore::OpenDatabase(const std::string& path) {
+  const int flags =
+      (read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     Close();
     return kIoError;
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // In write-ahead-log mode NORMAL keeps the file consistent after any crash; a power cut may
-  // lose the last changes, never damage earlier ones.
-  if (!read_only_) ExecAll(db_, "PRAGMA synchronous=NORMAL");
+  if (!read_only_) {
+    // In write-ahead-log mode NORMAL keeps the file consistent after any crash; a power cut
+    // may lose the last changes, never damage earlier ones.
+    ExecAll(db_, "PRAGMA synchronous=NORMAL");
+    // Readers who may not make the log files find them after the last writer closed (with
+    // the data file's permissions, emptied): SQLite reads through a shared-memory file it
+    // may only read and sees every change. The log is emptied whenever it starts over, so
+    // an empty log still means one without changes.
+    if (ReadersNeedLogFiles(path)) {
+      int persist = 1;
+      sqlite3_file_control(db_, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
+      ExecAll(db_, "PRAGMA journal_size_limit=0");
+    }
+  }
 
   sqlite3_stmt* read = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT format, block FROM recman_definition WHERE id = 1", -1,

@@ -16,9 +16,10 @@
 // of other processes work side by side; a write waits for the write lock at most a short
 // while and then reports the file as locked. Several writes can be joined in one transaction.
 //
-// A store opened read-only creates nothing it could not remove: where SQLite cannot make its
-// shared-memory file it reads the file as it stands, and the log files it made are removed
-// by the caller once nobody else has the file open (RemoveIdleLogFiles).
+// A store opened read-only creates nothing it could not remove: the log files it made are
+// removed by the caller once nobody else has the file open (RemoveIdleLogFiles). Where some
+// account may read the file but not make files beside it, writers leave the log files in place
+// for it; a reader that finds none and cannot make them is refused (94).
 namespace recman {
 
 struct StoredRecord {
@@ -52,7 +53,8 @@ class FileStore {
   static int16_t Create(const std::string& path, const FileDefinition& definition, bool overwrite);
 
   // Opens an existing data file. Returns 0, 12 when there is none, 85 when the database is
-  // locked beyond the wait, or 2 when it is not one of ours or is damaged.
+  // locked beyond the wait, 94 when it is opened read-only, its log files are missing and
+  // cannot be made, or 2 when it is not one of ours or is damaged.
   int16_t Open(const std::string& path, bool read_only);
   void Close();
 
@@ -148,7 +150,9 @@ class FileStore {
   sqlite3_stmt* PreparePersistent(const std::string& sql, sqlite3_stmt** slot);
   int16_t StatusOf(int rc) const;
   int16_t Run(Fixed which);
-  int16_t OpenDatabase(const std::string& path, bool immutable);
+  int16_t OpenDatabase(const std::string& path);
+  // A new file gets its log files at once where readers need them (see above).
+  static void LeaveLogFilesForReaders(const std::string& path);
   int16_t Begin();
   int16_t Finish(int16_t status);
   // `key` >= 0: the row carries that key's stored column, checked against the record.

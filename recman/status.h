@@ -59,6 +59,7 @@ enum Status : int16_t {
   kFileExists = 59,
   kRecordLocked = 84,
   kFileLocked = 85,
+  kPermissionError = 94,
 };
 
 // Open modes, passed as the key number of Open.

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "recman_fixture.h"
 
 namespace recman::testing {
@@ -102,10 +105,10 @@ TEST_F(RecmanSafety, WalkOverADamagedFileEnds) {
   }
 }
 
-// Runs `body` in a child process as the user nobody; the child's exit code is the step that
-// failed (0: all went well). -1 when there is no such user or privileges cannot be dropped.
+// Starts `body` in a child process as the user nobody; the child's exit code is the step that
+// failed (0: all went well). -1 when there is no such user or it could not start.
 template <typename Body>
-int AsNobody(Body body) {
+pid_t StartAsNobody(Body body) {
   const passwd* nobody = ::getpwnam("nobody");
   if (::geteuid() != 0 || nobody == nullptr) return -1;
   const pid_t pid = ::fork();
@@ -113,9 +116,21 @@ int AsNobody(Body body) {
     if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(99);
     ::_exit(body());
   }
+  return pid;
+}
+
+// The step a child of StartAsNobody failed at, once it ended; -1 when privileges could not be
+// dropped or it did not end by itself.
+int WaitFor(pid_t pid) {
+  if (pid < 0) return -1;
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) != 99 ? WEXITSTATUS(status) : -1;
+}
+
+template <typename Body>
+int AsNobody(Body body) {
+  return WaitFor(StartAsNobody(body));
 }
 
 bool Exists(const std::string& path) {
@@ -202,7 +217,117 @@ TEST_F(RecmanPermissions, ReadOnlyFileOfAnotherUserCanBeRead) {
     });
     EXPECT_EQ(failed, 0) << "lock file " << lock_file
                          << ": 1 open, 2 read, 3 insert allowed, 4 close";
-    EXPECT_FALSE(Exists(path_ + "-shm"));
+    // Whatever log files are there, the writer left them for such readers: none is the
+    // reader's.
+    for (const char* suffix : {"-wal", "-shm"}) {
+      struct stat log {};
+      const bool there = ::stat((path_ + suffix).c_str(), &log) == 0;
+      EXPECT_TRUE(!there || log.st_uid == 0) << suffix;
+    }
+  }
+}
+
+// A reader that may not make the log files is refused where they are missing (a file last
+// written before writers kept them), and reads once a writer has opened the file again.
+TEST_F(RecmanPermissions, ReaderWithoutLogFilesIsRefusedUntilAWriterCame) {
+  ASSERT_EQ(client_.Create(path_, MakeBlock(10, {{{1, 1, 0}}})), 0);
+  ASSERT_EQ(client_.Open(path_), 0);
+  ASSERT_EQ(client_.Insert(Rec('a')), 0);
+  ASSERT_EQ(client_.Close(), 0);
+  for (const char* suffix : {"-wal", "-shm"}) ::unlink((path_ + suffix).c_str());
+  const std::string path = path_;
+  const auto read = [&] {
+    Client c;
+    const int16_t status = c.Open(path);
+    if (status == 0 && (c.Get(kOpGetFirst, 0) != 0 || c.Record() != Rec('a'))) return 1;
+    return status == 0 ? 0 : status == kPermissionError ? 94 : 2;
+  };
+  EXPECT_EQ(AsNobody(read), 94);
+  ASSERT_EQ(client_.Open(path_), 0);
+  ASSERT_EQ(client_.Close(), 0);
+  EXPECT_EQ(AsNobody(read), 0);
+}
+
+// Record `i` of the file as the writer's `version`-th transaction leaves it: all of its bytes
+// tell the version, so a record put together from two versions is seen.
+std::string Versioned(int i, int version) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%09d", version);
+  return std::string(1, static_cast<char>('A' + i)) + number +
+         std::string(190, static_cast<char>('a' + version % 26));
+}
+
+// Another account that may neither write the data file nor make files beside it reads while
+// this process writes, opening it before or after the writer's first open. Each transaction
+// rewrites every record with its version, so each read finds a whole record of one version,
+// never an older one than the read before, and, once the writer is done, the last one.
+TEST_F(RecmanPermissions, ReaderOfAnotherAccountFollowsAWriter) {
+  constexpr int kRecords = 40;
+  constexpr int kVersions = 60;
+  for (bool writer_first : {false, true}) {
+    SCOPED_TRACE(writer_first ? "writer open first" : "reader open first");
+    ::unlink(path_.c_str());
+    for (const char* suffix : {"-wal", "-shm", ".lck"}) ::unlink((path_ + suffix).c_str());
+    ASSERT_EQ(client_.Create(path_, MakeBlock(200, {{{1, 1, 0}}})), 0);
+    ASSERT_EQ(client_.Open(path_), 0);
+    for (int i = 0; i < kRecords; ++i) ASSERT_EQ(client_.Insert(Versioned(i, 0)), 0);
+    if (!writer_first) {
+      ASSERT_EQ(client_.Close(), 0);
+    }
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const std::string path = path_;
+    const pid_t reader = StartAsNobody([&] {
+      ::fcntl(done[0], F_SETFL, O_NONBLOCK);
+      Client c;
+      const int16_t opened = c.Open(path);
+      (void)!::write(ready[1], "r", 1);
+      if (opened != 0) return 1;
+      int last = 0;
+      for (bool writer_done = false; !writer_done;) {
+        char byte;
+        writer_done = ::read(done[0], &byte, 1) == 1;
+        int seen = 0;
+        for (int16_t s = c.Get(kOpGetFirst, 0); s != 9; s = c.Step(kOpGetNext), ++seen) {
+          if (s != 0) return 2;
+          const int version = std::atoi(c.Record().substr(1, 9).c_str());
+          if (c.Record() != Versioned(seen, version)) return 3;
+          if (version < last) return 4;
+          last = version;
+        }
+        if (seen != kRecords) return 3;
+      }
+      return last == kVersions ? 0 : 5;
+    });
+    ASSERT_GE(reader, 0);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    if (!writer_first) {
+      ASSERT_EQ(client_.Open(path_), 0);
+    }
+    for (int version = 1; version <= kVersions; ++version) {
+      // Now and then the writer closes, which lets SQLite fold the log into the data file.
+      if (version % 10 == 0) {
+        ASSERT_EQ(client_.Close(), 0);
+        ASSERT_EQ(client_.Open(path_), 0);
+      }
+      ASSERT_EQ(client_.Call(kBegin), 0);
+      ASSERT_EQ(client_.Get(kOpGetFirst, 0), 0);
+      for (int i = 0; i < kRecords; ++i) {
+        if (i > 0) {
+          ASSERT_EQ(client_.Step(kOpGetNext), 0);
+        }
+        ASSERT_EQ(client_.Update(Versioned(i, version)), 0);
+      }
+      ASSERT_EQ(client_.Call(kEnd), 0);
+    }
+    ASSERT_EQ(client_.Close(), 0);
+    ASSERT_EQ(::write(done[1], "d", 1), 1);
+    EXPECT_EQ(WaitFor(reader), 0) << "1 open, 2 read failed, 3 a damaged or missing record, "
+                                     "4 an older version after a newer one, 5 the last version "
+                                     "not seen";
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
   }
 }
 

@@ -477,6 +477,11 @@ TEST_F(ImportTest, StatusCodesComeWithTheirWords) {
   records_.answers = {{0, "", 0, ""}, {0, "", 0, ""}, {46, "", 0, ""}};
   EXPECT_EQ(Import("code,name\n1,A\n"), kExitDataError);
   EXPECT_NE(err_.str().find("remove /d/units.dat-shm"), std::string::npos) << err_.str();
+  // A reader refused for want of log files is told which files it needs.
+  records_.answers = {{94, "", 0, ""}};
+  EXPECT_EQ(Import("code,name\n1,A\n"), kExitDataError);
+  EXPECT_NE(err_.str().find("/d/units.dat-wal and /d/units.dat-shm are missing"), std::string::npos)
+      << err_.str();
 }
 
 TEST_F(ImportTest, RecordLengthMustMatchTheLayout) {

@@ -67,6 +67,10 @@ bool OpenChecked(DataFile* file, const std::string& path, const Layout* layout, 
   int16_t status = file->Open(path);
   if (status != 0) {
     err << "vakdata: cannot open " << path << " (" << StatusText(status) << ")\n";
+    if (status == 94) {
+      err << "vakdata: " << path << "-wal and " << path << "-shm are missing and this account "
+          << "may not make them; open the file once with an account that may write it\n";
+    }
     return false;
   }
   std::string data;

@@ -108,6 +108,7 @@ std::string StatusText(int16_t status) {
       {59, "the file exists"},
       {84, "the record is locked by another program"},
       {85, "the file is locked by another program"},
+      {94, "this account may only read the file, and its log files are missing"},
   };
   std::string text = "status " + std::to_string(status);
   auto found = kWords.find(status);
