@@ -4,7 +4,8 @@
 // session's (8 December 2026), never today's.
 //
 // After a deliberate change, ZEM_UPDATE_GOLDEN=1 rewrites the expected files; read the .txt
-// renderings line by line before checking them in.
+// renderings line by line before checking them in, and make the README's pictures again
+// (scripts/make_pictures.sh).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
