@@ -49,6 +49,13 @@ TYPED_TEST(FileSystemTest, WritesReadsAndAppends) {
   std::string bytes;
   ASSERT_TRUE(fs.ReadFile(this->At("f.tmp"), &bytes));
   EXPECT_EQ(bytes, "abcd");
+  // Read a block at a time, the last one short.
+  auto in = fs.OpenInput(this->At("f.tmp"));
+  ASSERT_TRUE(in);
+  std::string blocks;
+  while (in->Read(3, &blocks)) blocks += '|';
+  EXPECT_EQ(blocks, "abc|d|");
+  EXPECT_FALSE(in->failed());
   ASSERT_TRUE(fs.WriteFile(this->At("f.tmp"), "x"));  // truncates
   ASSERT_TRUE(fs.ReadFile(this->At("f.tmp"), &bytes));
   EXPECT_EQ(bytes, "x");
@@ -129,6 +136,7 @@ TYPED_TEST(FileSystemTest, AnswersByKindOfPath) {
     EXPECT_EQ(fs.Exists(path), c.exists) << c.path;
     EXPECT_EQ(fs.IsDirectory(path), c.directory) << c.path;
     EXPECT_EQ(fs.ReadFile(path, &bytes), c.readable) << c.path;
+    EXPECT_EQ(fs.OpenInput(path) != nullptr, c.readable) << c.path;
     EXPECT_EQ(fs.MakeDir(path), c.makes_dir) << c.path;
     if (c.makes_dir) {
       EXPECT_TRUE(fs.Remove(path)) << c.path;

@@ -11,6 +11,56 @@
 namespace zem::vakprint {
 namespace {
 
+// Hands a file out a few bytes at a time, so that records straddle the blocks it is read in;
+// with `fails_after` bytes given, reading fails there.
+class TrickleInput : public platform::InputFile {
+ public:
+  TrickleInput(std::string bytes, size_t step, size_t fails_after = std::string::npos)
+      : bytes_(std::move(bytes)), step_(step), fails_after_(fails_after) {}
+  bool Read(size_t most, std::string* out) override {
+    failed_ = pos_ >= fails_after_;
+    const size_t count = failed_ ? 0 : std::min({most, step_, bytes_.size() - pos_});
+    out->append(bytes_, pos_, count);
+    pos_ += count;
+    return count > 0;
+  }
+  bool failed() const override { return failed_; }
+
+ private:
+  std::string bytes_;
+  size_t step_;
+  size_t fails_after_;
+  size_t pos_ = 0;
+  bool failed_ = false;
+};
+
+struct TextOutput : platform::OutputFile {
+  bool Write(std::string_view bytes) override {
+    text += bytes;
+    return true;
+  }
+  bool Close() override { return true; }
+  std::string text;
+};
+
+// Renders a print file read through blocks of every size from 1 to 9 bytes, expecting what the
+// whole file in memory gives.
+void ExpectSameReadInBlocks(const std::string& bytes, const PrintRendering& whole) {
+  for (size_t step = 1; step <= 9; ++step) {
+    TrickleInput input(bytes, step);
+    TextOutput out;
+    TextRenderer text(&out);
+    const ReadSummary summary = ReadPages(&input, &text);
+    EXPECT_EQ(summary.ok, whole.ok) << "blocks of " << step;
+    EXPECT_EQ(summary.error, whole.error) << "blocks of " << step;
+    EXPECT_EQ(summary.error_line, whole.error_line) << "blocks of " << step;
+    if (whole.ok) {
+      EXPECT_EQ(out.text, whole.text) << "blocks of " << step;
+      EXPECT_EQ(summary.pages, whole.pages) << "blocks of " << step;
+    }
+  }
+}
+
 // Joins records into a print file: a device record first, every record ended by CR LF.
 std::string PrintFile(const std::vector<std::string>& records) {
   std::string bytes = "DEVICE\r\n";
@@ -33,6 +83,7 @@ TEST_P(RenderTest, RendersPages) {
   ASSERT_TRUE(out.ok) << out.error << " at line " << out.error_line;
   EXPECT_EQ(out.text, c.expected);
   EXPECT_EQ(out.pages, c.pages);
+  ExpectSameReadInBlocks(PrintFile(c.records), out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,6 +211,7 @@ TEST_P(RenderFaultTest, NamesTheLineAtFault) {
   EXPECT_EQ(out.error_line, c.line);
   EXPECT_NE(out.error.find(c.message_part), std::string::npos) << out.error;
   EXPECT_TRUE(out.text.empty());
+  ExpectSameReadInBlocks(c.bytes, out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -284,6 +336,18 @@ TEST(PageModelTest, SinkFailureStopsTheReading) {
   EXPECT_FALSE(summary.ok);
   EXPECT_TRUE(summary.output_failed);
   EXPECT_EQ(refusing.pages, 2);
+}
+
+// A print file that cannot be read on to its end is not printed as if it ended there.
+TEST(PageModelTest, ReadFailureIsAFault) {
+  const std::string bytes = PrintFile({"PAGE 9 ", " 1 ,a, 1 ", " 1 ,b, 1 "});
+  TrickleInput input(bytes, 4, bytes.find(",b"));
+  TextOutput out;
+  TextRenderer text(&out);
+  const ReadSummary summary = ReadPages(&input, &text);
+  EXPECT_FALSE(summary.ok);
+  EXPECT_EQ(summary.error_line, 4);
+  EXPECT_NE(summary.error.find("could not be read"), std::string::npos) << summary.error;
 }
 
 }  // namespace
