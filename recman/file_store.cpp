@@ -112,6 +112,11 @@ int16_t FileStore::Create(const std::string& path, const FileDefinition& definit
   if (rc == SQLITE_OK) rc = ExecAll(db, "COMMIT");
   // Closing the only connection folds the log into the database file and removes it.
   if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
+  // The database library makes its files 0644 whatever the umask; a file shared by a group
+  // of accounts (umask 002) must be writable by the group like any other file made here.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (rc == SQLITE_OK && ::chmod(temporary.c_str(), 0666 & ~mask) != 0) rc = SQLITE_ERROR;
   if (rc != SQLITE_OK) {
     RemoveDatabaseFiles(temporary);
     return kIoError;

@@ -23,6 +23,8 @@
 #include "tools/vakdata/key_description.cpp"
 #include "tools/vakdata/layout.cpp"
 #include "tools/vakdata/text_lines.cpp"
+#include "tools/vakdata/init_command.cpp"
+#include "tools/vakdata/installation.cpp"
 #include "tools/vakdata/unload_file.cpp"
 
 namespace zem::vakdata {

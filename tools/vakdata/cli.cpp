@@ -3,7 +3,10 @@
 #include <ostream>
 
 #include "platform/command_line.h"
+#include "platform/install_paths.h"
+#include "platform/services.h"
 #include "tools/vakdata/commands.h"
+#include "tools/vakdata/init_command.h"
 
 namespace zem::vakdata {
 namespace {
@@ -14,6 +17,7 @@ using platform::OptionSpec;
 
 // The options of the commands that read or write CSV.
 const std::vector<OptionSpec> kCsvOptions = {{"delimiter", true}, {"decimal", true}};
+const std::vector<OptionSpec> kInitOptions = {{"complete", false}, {"group", true}};
 const std::vector<OptionSpec> kExportOptions = {
     {"delimiter", true}, {"decimal", true}, {"bom", false}};
 
@@ -66,6 +70,18 @@ const std::map<std::string, Command>& Commands() {
         "Writes every record in key order in that unload form, ended by Ctrl-Z. The file\n"
         "appears only once it is complete; loading it into an empty file and unloading that\n"
         "gives the same bytes."}},
+      {"init",
+       {1, 0, &kInitOptions, "vakdata init [--complete] [--group NAME] <dir>",
+        "Makes an empty, working installation in <dir> from the installed shared files:\n"
+        "the folders, the dictionaries and empty data files, the screen form, catalogue,\n"
+        "help, letter templates and letterhead template, Nera.ini with the letterhead lines\n"
+        "([Administrador]) to fill in, the operators' work-directory templates (TMP) and\n"
+        "EXE/VAKPRINT reaching the installed spooler. A folder that already holds an\n"
+        "installation is refused unless --complete is given, which adds only what is\n"
+        "missing; no existing file is ever replaced.\n"
+        "--group NAME gives the tree to that group: folders setgid and group-writable,\n"
+        "files group-writable, so every account of the group shares the data (give the\n"
+        "accounts umask 002)."}},
       {"stat",
        {1, 0, nullptr, "vakdata stat <file.dat>",
         "Shows record length, page size, keys with their segments, and record count."}},
@@ -115,6 +131,17 @@ bool TakeCsvOptions(const CommandLine& line, CsvFormat* format, std::ostream& er
   return true;
 }
 
+// Where init takes its files from: beside this program once installed, or the source tree.
+InitOptions InstallOptions(const CommandLine& line) {
+  const std::string program = platform::ProgramPath();
+  InitOptions options;
+  options.Complete = line.Has("complete");
+  options.Group = line.Value("group");
+  options.ShareDir = platform::FindShareDir(program, platform::Files());
+  options.BinDir = program.substr(0, program.rfind('/'));
+  return options;
+}
+
 }  // namespace
 
 int RunVakdata(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -161,6 +188,7 @@ int RunVakdata(const std::vector<std::string>& given, std::istream& in, std::ost
   if (line.ask == CommandLine::Ask::kUsageError) {
     return platform::ReportUsageError(spec, line.problem, err);
   }
+  if (name == "init") return InitCommand(line.operands[0], InstallOptions(line), out, err);
   CsvFormat format;
   if (!TakeCsvOptions(line, &format, err)) return kExitUsage;
   const std::vector<std::string>& args = line.operands;

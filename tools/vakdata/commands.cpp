@@ -155,15 +155,13 @@ int CreateCommand(const std::string& data_path, const std::string& dictionary_pa
   if (!DataPathFits(data_path, err) || !ReadInput(dictionary_path, &bytes, err)) {
     return kExitDataError;
   }
-  int length = bytes.size() >= 2 ? static_cast<int16_t>(static_cast<uint8_t>(bytes[0]) |
-                                                        (static_cast<uint8_t>(bytes[1]) << 8))
-                                 : -1;
-  if (length < 0 || bytes.size() - 2 < static_cast<size_t>(length)) {
+  std::string block;
+  if (!CreationBlockOfDictionary(bytes, &block)) {
     err << dictionary_path << ": not a dictionary (length field does not match the file)\n";
     return kExitDataError;
   }
   DataFile file;
-  int16_t status = file.Create(data_path, bytes.substr(2, length));
+  int16_t status = file.Create(data_path, block);
   if (status != 0) {
     err << "vakdata: cannot create " << data_path << " (" << StatusText(status) << ")\n";
     return kExitDataError;

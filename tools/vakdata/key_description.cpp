@@ -186,4 +186,13 @@ std::string DictionaryBytes(const std::string& block) {
   return out + block;
 }
 
+bool CreationBlockOfDictionary(const std::string& bytes, std::string* block) {
+  if (bytes.size() < 2) return false;
+  const int length =
+      static_cast<int16_t>(static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8));
+  if (length < 0 || bytes.size() - 2 < static_cast<size_t>(length)) return false;
+  *block = bytes.substr(2, static_cast<size_t>(length));
+  return true;
+}
+
 }  // namespace zem::vakdata

@@ -19,5 +19,7 @@ bool BuildCreationBlock(const std::string& description, std::string* block, std:
 
 // A dictionary file: the block's 16-bit little-endian length followed by the block.
 std::string DictionaryBytes(const std::string& block);
+// The creation block of a dictionary file; false when its length field does not fit the file.
+bool CreationBlockOfDictionary(const std::string& bytes, std::string* block);
 
 }  // namespace zem::vakdata
