@@ -25,7 +25,7 @@ if [[ ! -x "$vakdata" ]]; then
   exit 1
 fi
 
-mkdir -p "$root"/{DADES,ddf,TEXTOS,FORMS,LOCALE,AJUDA,EXE,TMP}
+mkdir -p "$root"/{DADES,ddf,TEXTOS,FORMS,LOCALE,AJUDA,EXE,TMP,ARXIU}
 root=$(cd "$root" && pwd)
 
 # UTF-8 text to code page 850 with CR LF line ends.
@@ -34,8 +34,10 @@ to_suite_text() {
 }
 
 # name on disk : lower-case name of the sources
-# ExclosV is the program's own file (units kept out of the runs); it starts empty.
-for pair in Textos:textos FinquesV:finquesv DepartaV:departav CobramV:cobramv ExclosV:exclosv; do
+# ExclosV (units kept out of the runs) and CartesV (the letter log) are the program's own
+# files; they start empty.
+for pair in Textos:textos FinquesV:finquesv DepartaV:departav CobramV:cobramv ExclosV:exclosv \
+  CartesV:cartesv; do
   name=${pair%%:*}
   source=${pair##*:}
   "$vakdata" dict "$sample/data/$source.keys" "$root/ddf/$name.xdf" >/dev/null

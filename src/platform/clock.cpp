@@ -19,6 +19,16 @@ CalendarDate HostClock::Today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+WallTime HostClock::Now() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec};
+}
+
 void HostClock::SleepMs(int milliseconds) {
   // A pause is a wait: the record manager lets go of its read snapshots first.
   recman::EndReadSnapshots();

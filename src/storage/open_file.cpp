@@ -29,9 +29,8 @@ void ReportAndEnd(const std::string& text, int code) {
   EndProgram(code);
 }
 
-// Reads the creation block of a dictionary: its 16-bit length, then that many bytes, of which
-// at most one data buffer's worth is used. False when the file cannot be read or is shorter
-// than its length field says.
+}  // namespace
+
 bool ReadCreationBlock(const std::string& path, std::string* block) {
   std::string bytes;
   if (!platform::Files().ReadFile(path, &bytes) || bytes.size() < 2) return false;
@@ -44,6 +43,8 @@ bool ReadCreationBlock(const std::string& path, std::string* block) {
   *block = bytes.substr(2, used);
   return true;
 }
+
+namespace {
 
 int16_t CallPath(int slot, uint16_t operation, std::string data, uint32_t data_length,
                  const std::string& path, int8_t key_number) {

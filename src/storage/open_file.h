@@ -20,6 +20,10 @@ struct FileNameParts {
   std::string Extension;
 };
 FileNameParts SplitDataFileName(std::string_view name);
+// Reads the creation block of a dictionary: its 16-bit length, then that many bytes, of which
+// at most one data buffer's worth is used. False when the file cannot be read or is shorter
+// than its length field says.
+bool ReadCreationBlock(const std::string& path, std::string* block);
 // The path the record manager gets: directory + base + extension.
 std::string DataFilePath(const FileNameParts& parts);
 // The dictionary of a data file: the suite root + "ddf\" + base name + ".xdf".

@@ -25,6 +25,12 @@ int16_t Write(int16_t id, uint16_t operation, std::string_view record) {
   return status;
 }
 
+int16_t Transaction(uint16_t operation) {
+  std::string data, key;
+  uint32_t data_length = 0;
+  return CallForSlot(0, operation, &data, &data_length, &key, 0);
+}
+
 }  // namespace
 
 int16_t InsertRecord(int16_t id, std::string_view record) {
@@ -37,6 +43,18 @@ int16_t UpdateRecord(int16_t id, std::string_view record) {
 
 int16_t DeleteRecord(int16_t id) {
   return Write(id, recman::kOpDelete, {});
+}
+
+int16_t BeginTransaction() {
+  return Transaction(recman::kOpBeginTransaction);
+}
+
+int16_t EndTransaction() {
+  return Transaction(recman::kOpEndTransaction);
+}
+
+int16_t AbortTransaction() {
+  return Transaction(recman::kOpAbortTransaction);
 }
 
 }  // namespace zem

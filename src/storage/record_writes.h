@@ -16,4 +16,10 @@ int16_t UpdateRecord(int16_t id, std::string_view record);
 // Deletes the current record.
 int16_t DeleteRecord(int16_t id);
 
+// The record manager's transaction over every write this process makes in between, to any
+// file: Begin, then End (commit) or Abort (take back). 37: one is already active; 39: none is.
+int16_t BeginTransaction();
+int16_t EndTransaction();
+int16_t AbortTransaction();
+
 }  // namespace zem

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "mailing/dunning_levels.h"
+#include "mailing/merge_data.h"
+
+namespace zem {
+
+// The merge data entries that tell a letter about the unit's earlier letters and its debt,
+// written after RELPEN (templates that do not name them print as before):
+//   NIVELL     the letter's level ("1", "2", ...)
+//   CARTAANT   the date of the previous letter about the debt (short form), empty when none
+//   NUMCARTES  the number of letters already sent about it ("ZZZ9", as NUMREB)
+//   RELCARTES  their dates: the byte 1, then 10 blanks before every sixth date from the first,
+//              each date in a column of 11, CR LF after every sixth (as RELPEN lists receipts)
+//   TOTLLETRES the total of the selected receipts in words, units and cents
+void WriteHistoryEntries(MergeDataWriter& merge, int level, const LetterHistory& history,
+                         double total);
+
+}  // namespace zem

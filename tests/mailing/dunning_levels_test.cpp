@@ -1,0 +1,222 @@
+// Dunning levels: the templates configured per level, a unit's level from its logged letters,
+// the age limit of receipts, and the merge data entries that tell a letter about its history.
+
+#include "mailing/dunning_levels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "format/dates.h"
+#include "mailing/history_entries.h"
+#include "mailing/receipt_age.h"
+#include "support/merge_fixture.h"
+
+namespace zem::testing {
+namespace {
+
+struct TemplatesCase {
+  const char* name;
+  const char* ini;
+  const char* language;
+  int highest;
+  std::vector<std::string> for_levels;  // ForLevel(1), ForLevel(2), ... ForLevel(4)
+};
+
+class LevelTemplatesRead : public MergeTest, public ::testing::WithParamInterface<TemplatesCase> {};
+
+TEST_P(LevelTemplatesRead, GivesEachLevelItsTemplate) {
+  const TemplatesCase& c = GetParam();
+  services_.files.AddFile("/VAK/Nera.ini", c.ini);
+  const LevelTemplates templates = ReadLevelTemplates("C:\\VAK\\Nera.ini", c.language);
+  EXPECT_EQ(templates.Highest(), c.highest);
+  for (size_t i = 0; i < c.for_levels.size(); ++i) {
+    EXPECT_EQ(templates.ForLevel(static_cast<int>(i) + 1), c.for_levels[i]) << "level " << i + 1;
+  }
+}
+
+constexpr char kThreeLevels[] =
+    "[Reclamacions]\r\nNivell1=RECCAT\r\nNivell2=RECCAT2\r\nNivell3=RECCAT3\r\n"
+    "Nivell1SPA=RECCAS\r\nNivell2SPA=RECCAS2\r\nNivell3SPA=RECCAS3\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelTemplatesRead,
+    ::testing::Values(
+        TemplatesCase{"NoneConfigured", "[Administrador]\r\nMEM1=X\r\n", "   ", 0, {"", "", ""}},
+        TemplatesCase{
+            "Catalan", kThreeLevels, "   ", 3, {"RECCAT", "RECCAT2", "RECCAT3", "RECCAT3"}},
+        TemplatesCase{
+            "Spanish", kThreeLevels, "SPA", 3, {"RECCAS", "RECCAS2", "RECCAS3", "RECCAS3"}},
+        // A language without keys of its own takes the common ones.
+        TemplatesCase{
+            "GalicianFallsBack", kThreeLevels, "GLG", 3, {"RECCAT", "RECCAT2", "RECCAT3"}},
+        TemplatesCase{
+            "OwnLanguageOnlyForSomeLevels",
+            "[Reclamacions]\r\nNivell1=RECCAT\r\nNivell2=RECCAT2\r\nNivell2OCI=RECOCI2\r\n",
+            "OCI",
+            2,
+            {"RECCAT", "RECOCI2", "RECOCI2"}},
+        TemplatesCase{"GapUsesTheLevelBelow",
+                      "[Reclamacions]\r\nNivell1=RECCAT\r\nNivell3=FINAL\r\n",
+                      "   ",
+                      3,
+                      {"RECCAT", "RECCAT", "FINAL", "FINAL"}},
+        TemplatesCase{"BlankValueIsNone",
+                      "[Reclamacions]\r\nNivell1=RECCAT\r\nNivell2=   \r\n",
+                      "   ",
+                      1,
+                      {"RECCAT", "RECCAT"}}),
+    [](const ::testing::TestParamInfo<TemplatesCase>& info) { return info.param.name; });
+
+LoggedLetter Logged(const char* letter_date, const char* kind = "RECCAT") {
+  LoggedLetter letter;
+  letter.LetterDate = PackDigits(letter_date);
+  letter.Template = kind;
+  return letter;
+}
+
+struct LevelCase {
+  const char* name;
+  std::vector<LoggedLetter> logged;
+  const char* oldest_receipt;
+  int highest;
+  int expected_level;
+  std::vector<std::string> expected_dates;  // unpacked
+};
+
+class LevelOfAUnit : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(LevelOfAUnit, CountsTheLettersAboutTheSameDebt) {
+  const LevelCase& c = GetParam();
+  const LetterHistory history = HistorySince(c.logged, PackDigits(c.oldest_receipt));
+  EXPECT_EQ(DunningLevel(history, c.highest), c.expected_level);
+  std::vector<std::string> dates;
+  for (const std::string& date : history.Dates) dates.push_back(UnpackDigits(date));
+  EXPECT_EQ(dates, c.expected_dates);
+  EXPECT_EQ(history.Sent, static_cast<int>(c.expected_dates.size()));
+  EXPECT_EQ(UnpackDigits(history.PreviousDate()),
+            c.expected_dates.empty() ? "" : c.expected_dates.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelOfAUnit,
+    ::testing::Values(
+        LevelCase{"NeverWritten", {}, "20261001", 3, 1, {}},
+        LevelCase{"OneEarlierLetter", {Logged("20261108")}, "20261001", 3, 2, {"20261108"}},
+        // Letters about a debt that was paid before the oldest receipt now selected.
+        LevelCase{"OlderDebtNotCounted",
+                  {Logged("20250310"), Logged("20250410"), Logged("20261108")},
+                  "20261001",
+                  3,
+                  2,
+                  {"20261108"}},
+        LevelCase{
+            "LetterOnTheReceiptsDateCounts", {Logged("20261001")}, "20261001", 3, 2, {"20261001"}},
+        LevelCase{"LabelsAreNotLetters", {Logged("20261108", "labels")}, "20261001", 3, 1, {}},
+        LevelCase{"CappedAtTheHighest",
+                  {Logged("20261108"), Logged("20261109"), Logged("20261110"), Logged("20261111")},
+                  "20261001",
+                  3,
+                  3,
+                  {"20261108", "20261109", "20261110", "20261111"}},
+        LevelCase{"NoLevelsConfiguredNoCap",
+                  {Logged("20261110"), Logged("20261108"), Logged("20261109")},
+                  "20261001",
+                  0,
+                  4,
+                  {"20261108", "20261109", "20261110"}}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return info.param.name; });
+
+struct AgeCase {
+  const char* name;
+  const char* receipt;
+  const char* letter;
+  int minimum_days;
+  bool counts;
+};
+
+class ReceiptAge : public ::testing::TestWithParam<AgeCase> {};
+
+TEST_P(ReceiptAge, CountsOnlyReceiptsOldEnough) {
+  const AgeCase& c = GetParam();
+  EXPECT_EQ(ReceiptOldEnough(PackDigits(c.receipt), PackDigits(c.letter), c.minimum_days),
+            c.counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ReceiptAge,
+    ::testing::Values(AgeCase{"NoLimitCountsEverything", "20261207", "20261208", 0, true},
+                      AgeCase{"NoLimitCountsALaterReceipt", "20261231", "20261208", 0, true},
+                      AgeCase{"ExactlyOldEnough", "20261108", "20261208", 30, true},
+                      AgeCase{"OneDayTooYoung", "20261109", "20261208", 30, false},
+                      AgeCase{"AcrossAYearEnd", "20251201", "20260115", 45, true},
+                      AgeCase{"AcrossALeapDay", "20240130", "20240301", 31, true},
+                      AgeCase{"LaterThanTheLetter", "20261209", "20261208", 1, false},
+                      AgeCase{"NegativeLimitIsNone", "20261209", "20261208", -5, true}),
+    [](const ::testing::TestParamInfo<AgeCase>& info) { return info.param.name; });
+
+// The value of entry `name` in merge data bytes; "?" when it is missing.
+std::string EntryValue(const std::string& bytes, const std::string& name) {
+  const std::string head = "\x7f" + name + "\r\n";
+  const size_t at = bytes.find(head);
+  if (at == std::string::npos) return "?";
+  const size_t start = at + head.size();
+  return bytes.substr(start, bytes.find('\xff', start) - start);
+}
+
+struct EntriesCase {
+  const char* name;
+  int level;
+  std::vector<const char*> dates;
+  double total;
+  std::string previous, count, list, words;
+};
+
+class HistoryEntries : public MergeTest, public ::testing::WithParamInterface<EntriesCase> {};
+
+TEST_P(HistoryEntries, TellTheLetterItsHistory) {
+  const EntriesCase& c = GetParam();
+  LetterHistory history;
+  for (const char* date : c.dates) history.Dates.push_back(PackDigits(date));
+  history.Sent = static_cast<int>(history.Dates.size());
+  MergeDataWriter merge("C:\\VAK\\TMP\\merge.tmp");
+  WriteHistoryEntries(merge, c.level, history, c.total);
+  ASSERT_TRUE(merge.Close());
+  const std::string bytes = merge.bytes();
+  EXPECT_EQ(EntryValue(bytes, "NIVELL"), std::to_string(c.level));
+  EXPECT_EQ(EntryValue(bytes, "CARTAANT"), c.previous);
+  EXPECT_EQ(EntryValue(bytes, "NUMCARTES"), c.count);
+  EXPECT_EQ(EntryValue(bytes, "RELCARTES"), c.list);
+  EXPECT_EQ(EntryValue(bytes, "TOTLLETRES"), c.words);
+}
+
+const std::string kTen(10, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, HistoryEntries,
+    ::testing::Values(
+        EntriesCase{"FirstLetter", 1, {}, 12000, "", "   0", "\x01", "cent vint"},
+        EntriesCase{"Second",
+                    2,
+                    {"20261108"},
+                    12025,
+                    "8/11/2026",
+                    "   1",
+                    "\x01" + kTen + "8/11/2026  ",
+                    "cent vint vint-i-cinc c\x8antims"},
+        EntriesCase{
+            "SevenDatesWrapAfterSix",
+            3,
+            {"20260101", "20260201", "20260301", "20260401", "20260501", "20260601", "20260701"},
+            100,
+            "1/7/2026",
+            "   7",
+            "\x01" + kTen +
+                "1/1/2026   1/2/2026   1/3/2026   1/4/2026   1/5/2026   1/6/2026   \r\n" + kTen +
+                "1/7/2026   ",
+            "un"}),
+    [](const ::testing::TestParamInfo<EntriesCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zem::testing

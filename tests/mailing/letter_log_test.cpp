@@ -1,0 +1,347 @@
+// The letter log: its records, and runs written to and read from a log over the real record
+// manager in a temporary directory.
+
+#include "mailing/letter_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "format/dates.h"
+#include "mailing/run_log.h"
+#include "platform/program_state.h"
+#include "platform/services.h"
+#include "startup/session.h"
+#include "support/fake_services.h"
+#include "support/temp_dir.h"
+
+namespace zem::testing {
+namespace {
+
+std::string Date(const char* digits) {
+  return PackDigits(digits);
+}
+
+// A receipt key after the unit code: packed date and 4-digit sequence number.
+std::string ReceiptKey(const char* date, const char* sequence) {
+  return PackDigits(date) + PackDigits(sequence);
+}
+
+LoggedLetter Letter(const char* unit, const char* letter_date, const char* kind = "RECCAT") {
+  LoggedLetter letter;
+  letter.UnitCode = PackDigits(unit);
+  letter.LetterDate = Date(letter_date);
+  letter.RunDate = Date("20261208");
+  letter.RunTime = 93015;
+  letter.Template = kind;
+  letter.ReceiptCount = 2;
+  letter.Total = 24125;
+  letter.FirstPage = 3;
+  letter.Device = "PDF";
+  letter.Operator = "marta";
+  letter.ReceiptKeys = ReceiptKeysText({ReceiptKey("20250105", "0001")});
+  return letter;
+}
+
+struct RecordCase {
+  const char* name;
+  LoggedLetter letter;
+  LoggedLetter expected;  // what reading the record back gives
+};
+
+class RecordRoundTrip : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordRoundTrip, ReadsBackWhatFits) {
+  const RecordCase& c = GetParam();
+  const std::string record = EncodeLogRecord(c.letter);
+  ASSERT_EQ(record.size(), kLogRecordLength);
+  const LoggedLetter got = DecodeLogRecord(record);
+  EXPECT_EQ(got.UnitCode, c.expected.UnitCode);
+  EXPECT_EQ(got.LetterDate, c.expected.LetterDate);
+  EXPECT_EQ(got.Run, c.expected.Run);
+  EXPECT_EQ(got.RunTime, c.expected.RunTime);
+  EXPECT_EQ(got.Level, c.expected.Level);
+  EXPECT_EQ(got.Template, c.expected.Template);
+  EXPECT_EQ(got.ReceiptCount, c.expected.ReceiptCount);
+  EXPECT_EQ(got.Total, c.expected.Total);
+  EXPECT_EQ(got.FirstPage, c.expected.FirstPage);
+  EXPECT_EQ(got.Device, c.expected.Device);
+  EXPECT_EQ(got.Operator, c.expected.Operator);
+  EXPECT_EQ(got.ReceiptKeys, c.expected.ReceiptKeys);
+}
+
+LoggedLetter Changed(LoggedLetter letter, void (*change)(LoggedLetter&)) {
+  change(letter);
+  return letter;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LetterLog, RecordRoundTrip,
+    ::testing::Values(
+        RecordCase{"Plain", Letter("00120003", "20261208"), Letter("00120003", "20261208")},
+        RecordCase{"Label", Letter("00010001", "20261209", "labels"),
+                   Letter("00010001", "20261209", "labels")},
+        RecordCase{
+            "CreditTotal",
+            Changed(Letter("00010001", "20261208"), [](LoggedLetter& l) { l.Total = -1050; }),
+            Changed(Letter("00010001", "20261208"), [](LoggedLetter& l) { l.Total = -1050; })},
+        RecordCase{"LongTextsCut",
+                   Changed(Letter("00010001", "20261208"),
+                           [](LoggedLetter& l) {
+                             l.Device = "a-printer-queue-with-a-long-name";
+                             l.Operator = std::string(25, 'o');
+                           }),
+                   Changed(Letter("00010001", "20261208"),
+                           [](LoggedLetter& l) {
+                             l.Device = "a-printer-queue-with";
+                             l.Operator = std::string(20, 'o');
+                           })},
+        RecordCase{"NumbersClamped",
+                   Changed(Letter("00010001", "20261208"),
+                           [](LoggedLetter& l) {
+                             l.Level = 120;
+                             l.Run = 123456789;
+                             l.FirstPage = -4;
+                           }),
+                   Changed(Letter("00010001", "20261208"),
+                           [](LoggedLetter& l) {
+                             l.Level = 99;
+                             l.Run = 99999999;
+                             l.FirstPage = 0;
+                           })}),
+    [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+
+struct KeysCase {
+  const char* name;
+  int receipts;
+  std::string expected_start;
+  size_t expected_length;
+};
+
+class ReceiptKeys : public ::testing::TestWithParam<KeysCase> {};
+
+TEST_P(ReceiptKeys, ListedWhileTheyFitElseDigested) {
+  const KeysCase& c = GetParam();
+  std::vector<std::string> keys;
+  for (int i = 0; i < c.receipts; ++i) {
+    keys.push_back(ReceiptKey("20250105", std::to_string(1000 + i).c_str()));
+  }
+  const std::string text = ReceiptKeysText(keys);
+  EXPECT_EQ(text.substr(0, c.expected_start.size()), c.expected_start);
+  EXPECT_EQ(text.size(), c.expected_length);
+  EXPECT_LE(text.size(), kLogReceiptKeysLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LetterLog, ReceiptKeys,
+    ::testing::Values(KeysCase{"None", 0, "", 0}, KeysCase{"One", 1, "20250105-1000", 13},
+                      KeysCase{"Two", 2, "20250105-1000 20250105-1001", 27},
+                      KeysCase{"AsManyAsFit", 50, "20250105-1000 ", 50 * 14 - 1},
+                      KeysCase{"OneTooMany", 51, "DIGEST ", 23}),
+    [](const ::testing::TestParamInfo<KeysCase>& info) { return info.param.name; });
+
+TEST(LetterLogDigest, DependsOnEveryKeyAndTheirOrder) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 60; ++i)
+    keys.push_back(ReceiptKey("20250105", std::to_string(1000 + i).c_str()));
+  std::vector<std::string> swapped = keys;
+  std::swap(swapped[3], swapped[4]);
+  std::vector<std::string> changed = keys;
+  changed[59] = ReceiptKey("20250106", "1059");
+  EXPECT_NE(ReceiptKeysText(keys), ReceiptKeysText(swapped));
+  EXPECT_NE(ReceiptKeysText(keys), ReceiptKeysText(changed));
+  EXPECT_EQ(ReceiptKeysText(keys), ReceiptKeysText(keys));
+}
+
+// A log in a temporary installation, over the real record manager.
+class LogFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    platform::Current().files = &host_files_;
+    services_.SetRecords(&library_);
+    Session().RootDir = dir_.path() + "/";
+    std::filesystem::create_directories(dir_.File("DADES"));
+    std::filesystem::create_directories(dir_.File("ddf"));
+  }
+  void TearDown() override {
+    log_.Close();
+    ResetProgramState();
+  }
+
+  std::vector<LoggedLetter> Run(const char* letter_date, std::vector<const char*> units) {
+    std::vector<LoggedLetter> letters;
+    for (const char* unit : units) letters.push_back(Letter(unit, letter_date));
+    return letters;
+  }
+
+  platform::FakeServices services_;
+  platform::HostFileSystem host_files_;
+  platform::LibraryRecordManager library_{&host_files_};
+  TempDir dir_;
+  LetterLog log_{dir_.path() + "/DADES\\CartesV"};
+};
+
+TEST_F(LogFileTest, FirstUseMakesTheFileWithoutADictionary) {
+  ASSERT_EQ(log_.Open(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("DADES/CartesV.dat")));
+  int32_t last = -1;
+  EXPECT_EQ(log_.LastRun(&last), 0);
+  EXPECT_EQ(last, 0);
+}
+
+TEST_F(LogFileTest, RunsTakeConsecutiveNumbersAndAUnitsHistoryComesInDateOrder) {
+  std::vector<LoggedLetter> first = Run("20261208", {"00010001", "00010002"});
+  std::vector<LoggedLetter> second = Run("20261209", {"00010001"});
+  std::vector<LoggedLetter> empty;
+  int32_t run = 0;
+  ASSERT_EQ(log_.WriteRun(first, {}, &run), 0);
+  EXPECT_EQ(run, 1);
+  ASSERT_EQ(log_.WriteRun(second, {}, &run), 0);
+  EXPECT_EQ(run, 2);
+  ASSERT_EQ(log_.WriteRun(empty, {}, &run), 0);
+  EXPECT_EQ(run, 0);
+
+  std::vector<LoggedLetter> history;
+  ASSERT_EQ(log_.UnitHistory(PackDigits("00010001"), &history), 0);
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].Run, 1);
+  EXPECT_EQ(history[1].Run, 2);
+  EXPECT_EQ(history[1].LetterDate, Date("20261209"));
+  ASSERT_EQ(log_.UnitHistory(PackDigits("00010003"), &history), 0);
+  EXPECT_TRUE(history.empty());
+  ASSERT_EQ(log_.RunLetters(1, &history), 0);
+  EXPECT_EQ(history.size(), 2u);
+}
+
+// Every way a run's log can fail takes the whole run back: nothing of it is logged, its number
+// is not used up, and the output kept for it (if any) is dropped again.
+struct FailedRunCase {
+  const char* name;
+  std::vector<const char*> units;
+  bool keep_answer;
+  int16_t expected_status;
+};
+
+class FailedRun : public LogFileTest, public ::testing::WithParamInterface<FailedRunCase> {};
+
+TEST_P(FailedRun, LogsNothing) {
+  const FailedRunCase& c = GetParam();
+  std::vector<LoggedLetter> before = Run("20261208", {"00010001"});
+  int32_t run = 0;
+  ASSERT_EQ(log_.WriteRun(before, {}, &run), 0);
+
+  std::vector<int32_t> kept;
+  RunOutputKeeper keeper{[&](int32_t number) {
+                           kept.push_back(number);
+                           return c.keep_answer;
+                         },
+                         {}};
+  std::vector<LoggedLetter> letters = Run("20261209", c.units);
+  EXPECT_EQ(log_.WriteRun(letters, keeper, &run), c.expected_status);
+  EXPECT_EQ(run, 0);
+  std::vector<LoggedLetter> logged;
+  ASSERT_EQ(log_.RunLetters(2, &logged), 0);
+  EXPECT_TRUE(logged.empty());
+  int32_t last = 0;
+  ASSERT_EQ(log_.LastRun(&last), 0);
+  EXPECT_EQ(last, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LetterLog, FailedRun,
+    ::testing::Values(
+        FailedRunCase{"OutputNotKept", {"00010001", "00010002"}, false, kStatusOutputNotKept},
+        // A unit twice in one run is refused by key 1 half-way through.
+        FailedRunCase{"RefusedWrite", {"00010002", "00010003", "00010002"}, true, 5}),
+    [](const ::testing::TestParamInfo<FailedRunCase>& info) { return info.param.name; });
+
+TEST_F(LogFileTest, AnUnreachableLogIsReportedNotFatal) {
+  LetterLog log{dir_.path() + "/NOWHERE/DADES\\CartesV"};
+  std::vector<LoggedLetter> letters = Run("20261208", {"00010001"});
+  int32_t run = 0;
+  EXPECT_NE(log.WriteRun(letters, {}, &run), 0);
+  EXPECT_EQ(run, 0);
+}
+
+// A file system whose replacement files never reach the disk (a full disk).
+class FullDisk : public platform::HostFileSystem {
+ public:
+  class Failing : public platform::OutputFile {
+   public:
+    bool Write(std::string_view) override { return false; }
+    bool Close() override { return false; }
+    std::string LastError() const override { return "No space left on device"; }
+  };
+  std::unique_ptr<platform::OutputFile> OpenReplacement(const std::string&) override {
+    return std::make_unique<Failing>();
+  }
+};
+
+struct LogRunCase {
+  const char* name;
+  bool full_disk;
+  int16_t expected_status;
+  int32_t expected_run;
+};
+
+class LogARun : public LogFileTest, public ::testing::WithParamInterface<LogRunCase> {};
+
+// A run is logged with its print file kept, or, when the file cannot be kept, not at all; the
+// print file the spooler got stays as it was either way.
+TEST_P(LogARun, LogsAndKeepsTheOutputTogether) {
+  const LogRunCase& c = GetParam();
+  FullDisk full;
+  platform::FileSystem& files =
+      c.full_disk ? static_cast<platform::FileSystem&>(full) : host_files_;
+  const std::string printed("DEVICEPDF\r\nPAGE 66 \r\n", 22);
+  ASSERT_TRUE(host_files_.WriteFile(dir_.File("vakprint.tmp"), printed));
+  RunLogContext context;
+  context.LetterDate = Date("20261208");
+  context.Moment = {{2026, 12, 8}, 9, 30, 15};
+  context.Device = "PDF";
+  context.Operator = "marta";
+  context.Root = dir_.path() + "/";
+  context.PrintFile = dir_.File("vakprint.tmp");
+  RunLogEntry entry;
+  entry.UnitCode = PackDigits("00010002");
+  entry.Level = 2;
+  entry.Template = "RECCAT2";
+  entry.ReceiptCount = 1;
+  entry.Total = 12000;
+  entry.FirstPage = 1;
+  entry.ReceiptKeys = {ReceiptKey("20251105", "0001")};
+
+  const RunLogResult result = LogRun(log_, files, context, {entry});
+  EXPECT_EQ(result.Status, c.expected_status);
+  EXPECT_EQ(result.Run, c.expected_run);
+  EXPECT_EQ(result.Reason.empty(), !c.full_disk);
+  std::string still;
+  ASSERT_TRUE(host_files_.ReadFile(dir_.File("vakprint.tmp"), &still));
+  EXPECT_EQ(still, printed);
+  std::vector<LoggedLetter> history;
+  ASSERT_EQ(log_.UnitHistory(entry.UnitCode, &history), 0);
+  ASSERT_EQ(history.size(), c.full_disk ? 0u : 1u);
+  if (!c.full_disk) {
+    EXPECT_EQ(history[0].RunTime, 93015);
+    EXPECT_EQ(history[0].Level, 2);
+    EXPECT_EQ(history[0].ReceiptKeys, "20251105-0001");
+    std::string kept;
+    ASSERT_TRUE(host_files_.ReadFile(dir_.File("ARXIU/1"), &kept));
+    EXPECT_EQ(kept, printed);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("ARXIU/1")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LetterLog, LogARun,
+                         ::testing::Values(LogRunCase{"Logged", false, 0, 1},
+                                           LogRunCase{"FullDisk", true, kStatusOutputNotKept, 0}),
+                         [](const ::testing::TestParamInfo<LogRunCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace zem::testing
