@@ -153,7 +153,24 @@ TEST_P(PdfGoldenTest, PagesAndTextComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(GoldenRuns, PdfGoldenTest,
                          ::testing::Values("letters_cat", "letters_spa_returned", "labels_9",
-                                         "labels_3"));
+                                           "labels_3"));
+
+// Style switches inside a line and across lines and pages: each piece stays at its column,
+// whichever face it is set in and however the pieces are grouped for drawing.
+TEST_F(PdfGoldenTest, StyleSwitchesKeepTheColumns) {
+  std::string print_file = "DEVICEPDF\r\nPAGE 20 \r\n";
+  for (const char* record : {" 3 ,plain, 0 ", "*b", " 0 , bold, 0 ", "*u", " 0 ,both, 0 ", "*bi",
+                             " 0 ,it-under, 1 ", " 5 ,still, 0 ", "*@", " 0 ,plain, 2 ", "PAGE 20 ",
+                             "*u", " 2 ,under, 0 ", "*u", " 0 ,_after, 1 "}) {
+    print_file += std::string(record) + "\r\n";
+  }
+  const PrintRendering text = RenderPrintFile(print_file);
+  ASSERT_TRUE(text.ok) << text.error;
+  const Paper paper = PaperNamed("a4");
+  const fs::path pdf = Render(print_file, paper);
+  const std::string boxes = Output("pdftotext -bbox " + pdf.string() + " -", dir_ / "boxes.html");
+  EXPECT_EQ(TextFromBoxes(boxes, PageLengths(print_file), paper.width, paper.height), text.text);
+}
 
 TEST(PaperTest, KnownNamesAndA4Otherwise) {
   EXPECT_NEAR(PaperNamed("letter").width, 612, 0.01);
