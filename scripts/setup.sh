@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 # packages, or as the Debian package's computed dependencies).
 run_packages=(fonts-dejavu-core)
 building=(build-essential cmake ninja-build pkg-config libncurses-dev libsqlite3-dev
-          libcairo2-dev libpango1.0-dev libcups2-dev libpaper-dev)
+          libcairo2-dev libpango1.0-dev libcups2-dev libpaper-dev libxml2-dev)
 packaging=(dpkg-dev)
 # Testing: GoogleTest and Google Benchmark, tmux for the real-terminal runs, poppler for the
 # text of PDFs, the CUPS server for the printer queue tests, groff for the manual pages,

@@ -312,6 +312,14 @@ bool HostFileSystem::IsDirectory(const std::string& path) {
   return ::stat(HostPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::vector<std::string> HostFileSystem::ListDirectory(const std::string& path) {
+  if (!IsDirectory(path)) return {};
+  std::vector<std::string> names = ListHostDir(HostPath(path));
+  std::erase_if(names, [](const std::string& name) { return name == "." || name == ".."; });
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool HostFileSystem::Remove(const std::string& path) {
   return std::remove(HostPath(path).c_str()) == 0;
 }

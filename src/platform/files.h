@@ -83,6 +83,12 @@ class FileSystem {
   virtual std::unique_ptr<RewrittenFile> OpenRewritten(const std::string& path) = 0;
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
+  // The names of a directory's entries ("." and ".." left out), sorted; empty when it cannot be
+  // read.
+  virtual std::vector<std::string> ListDirectory(const std::string& path) {
+    (void)path;
+    return {};
+  }
   virtual bool Remove(const std::string& path) = 0;
   // Moves a file to another name in the same directory, replacing a file of that name in one
   // step (a reader sees the old file or the new one, never a part).
@@ -111,6 +117,7 @@ class HostFileSystem : public FileSystem {
   std::unique_ptr<RewrittenFile> OpenRewritten(const std::string& path) override;
   bool Exists(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
+  std::vector<std::string> ListDirectory(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool ChangeDir(const std::string& path) override;

@@ -1,5 +1,7 @@
 #include "support/memory_file_system.h"
 
+#include <algorithm>
+
 namespace zem::platform {
 
 class MemoryOutputFile : public OutputFile {
@@ -131,6 +133,13 @@ bool MemoryFileSystem::Exists(const std::string& path) {
 
 bool MemoryFileSystem::IsDirectory(const std::string& path) {
   return dirs_.count(HostPath(path)) > 0;
+}
+
+std::vector<std::string> MemoryFileSystem::ListDirectory(const std::string& path) {
+  if (!IsDirectory(path)) return {};
+  std::vector<std::string> names = List(HostPath(path));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool MemoryFileSystem::Remove(const std::string& path) {

@@ -23,6 +23,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<RewrittenFile> OpenRewritten(const std::string& path) override;
   bool Exists(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
+  std::vector<std::string> ListDirectory(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool ChangeDir(const std::string& path) override;

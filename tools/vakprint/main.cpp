@@ -8,6 +8,7 @@
 #include <string>
 
 #include "format/config_file.h"
+#include "format/label_sheets.h"
 #include "platform/command_line.h"
 #include "platform/services.h"
 #include "platform/terminal_console.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "usage: vakprint [--help | --version]\n"
+    "usage: vakprint [--help | --version | --sheets]\n"
     "\n"
     "Prints the work directory's print file vakprint.tmp. The work directory is VAKTMP, else\n"
     "the [Terminal] Dir of Sessio.ini in the current directory, else TERM. The print file's\n"
@@ -28,6 +29,14 @@ constexpr const char* kHelp =
     "  any other name   the printer queue of that name\n"
     "Printed pages are also kept in vakprint.pdf. The paper is A4, or what PAPER or\n"
     "/etc/papersize names (letter); the print server is the system's (CUPS_SERVER).\n"
+    "\n"
+    "A labels print file names its sheet of labels; its PDF lays each label's text inside\n"
+    "that label on the sheet's paper. --sheets lists the sheets known, one a line, separated\n"
+    "by tabs: maker and product code, paper, labels across x down, label width x height,\n"
+    "left and top of the first label, horizontal and vertical pitch (lengths in mm). They\n"
+    "come built in and from gLabels template files (*.xml) in\n"
+    "$XDG_CONFIG_HOME/libglabels/templates (else ~/.config/libglabels/templates), which\n"
+    "come first, and in the folders the glabels-data package installs.\n"
     "\n"
     "Exit codes: 0 the pages went where the device says (or the preview's choice);\n"
     "1 the print file is missing, unreadable or incomplete, an output could not be written,\n"
@@ -49,6 +58,23 @@ std::string WorkDirectory() {
   return Normalised(terminal);
 }
 
+// --sheets: the catalogue on standard output, what it had to leave out on standard error.
+int ListSheets() {
+  const zem::SheetCatalogue catalogue = zem::LoadSheetCatalogue(zem::DefaultSheetSources());
+  for (const zem::LabelSheet& sheet : catalogue.sheets) {
+    std::printf("%s\n", zem::SheetListingLine(sheet).c_str());
+  }
+  for (const std::string& refused : catalogue.refused) {
+    std::fprintf(stderr, "vakprint: %s; left out\n", refused.c_str());
+  }
+  if (!catalogue.unsupported.empty()) {
+    std::fprintf(stderr,
+                 "vakprint: %zu sheets of round labels or of labels in several grids left out\n",
+                 catalogue.unsupported.size());
+  }
+  return zem::platform::kExitSuccess;
+}
+
 }  // namespace
 
 // Fontconfig keeps its font cache for the life of the process; in a build with the leak checker
@@ -58,7 +84,8 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-  const zem::platform::CommandLineSpec spec{"vakprint", "vakprint [--help | --version]", {}, 0, 0};
+  const zem::platform::CommandLineSpec spec{
+      "vakprint", "vakprint [--help | --version | --sheets]", {{"sheets", false}}, 0, 0};
   const zem::platform::CommandLine line = zem::platform::ParseCommandLine(spec, argc, argv);
   const int answered =
       zem::platform::AnswerStandardRequests(spec, line, kHelp, std::cout, std::cerr);
@@ -70,6 +97,7 @@ int main(int argc, char** argv) {
   services.env = &env;
   services.files = &files;
   services.clock = &clock;
+  if (line.Has("sheets")) return ListSheets();
 
   std::unique_ptr<zem::platform::TerminalConsole> console;
   zem::vakprint::CupsQueues queues;
@@ -77,6 +105,7 @@ int main(int argc, char** argv) {
   job.work_dir = WorkDirectory();
   job.queues = &queues;
   job.paper = zem::vakprint::SystemPaper();
+  job.sheet_sources = zem::DefaultSheetSources();
   job.open_screen = [&](std::string* why) {
     console = zem::platform::TerminalConsole::Open(why);
     services.console = console.get();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tools/vakprint/spool/label_request.h"
 #include "tools/vakprint/spool/print_reader.h"
 
 namespace zem::vakprint {
@@ -188,7 +189,8 @@ ReadSummary ReadPages(PrintFileReader& reader, PageSink* sink) {
         output_ok = pages.NewPage(record.number);
         break;
       case PrintRecord::Kind::kCommand:
-        pages.Command(record.text);
+        // The labels command names a sheet; it sets no printer switch.
+        if (!IsLabelCommand(record.text)) pages.Command(record.text);
         break;
       case PrintRecord::Kind::kJustification:
         pending = record.justification;

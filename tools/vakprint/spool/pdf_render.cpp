@@ -145,45 +145,68 @@ bool PdfRenderer::AddPage(const Page& page) {
   const double size = std::min(cell / advance_, line_height / kLineSpacing);
   ScaleFaces(size);
   cairo_set_source_rgb(cr_, 0, 0, 0);
-  std::vector<cairo_glyph_t>& list = glyphs_->list;
-  bool underlined = false;
   for (const Row& row : page.rows) {
     const double baseline =
         kMarginPoints + static_cast<double>(row.line) * line_height + ascent_ * size;
-    const size_t length = row.bytes.size();
-    size_t i = 0;
-    while (i < length) {
-      if (row.bytes[i] == ' ') {
-        ++i;
-        continue;
-      }
-      // A run of one style, from a printed character to the last printed one before the style
-      // changes.
-      const uint8_t style = static_cast<uint8_t>(row.styles[i]);
-      size_t end = i;
-      while (end < length && static_cast<uint8_t>(row.styles[end]) == style) ++end;
-      while (row.bytes[end - 1] == ' ') --end;
-      const int face = style & (kBold | kItalic);
-      if (face != glyphs_->face) {
-        ShowGlyphs();
-        glyphs_->face = face;
-      }
-      const std::array<unsigned long, 256>& glyph = faces_[face].glyphs;
-      for (size_t c = i; c < end; ++c) {
-        list.push_back(cairo_glyph_t{glyph[static_cast<uint8_t>(row.bytes[c])],
-                                     kMarginPoints + static_cast<double>(c) * cell, baseline});
-      }
-      if (style & kUnderline) {
-        // Gathered into one path, filled once the page's text is shown.
-        cairo_rectangle(cr_, kMarginPoints + static_cast<double>(i) * cell, baseline + size * 0.12,
-                        static_cast<double>(end - i) * cell, size * 0.06);
-        underlined = true;
-      }
-      i = end;
-    }
+    GatherRow(row, kMarginPoints, baseline, cell, size);
   }
+  return EndPage();
+}
+
+void PdfRenderer::GatherRow(const Row& row, double x0, double baseline, double cell, double size) {
+  std::vector<cairo_glyph_t>& list = glyphs_->list;
+  const size_t length = row.bytes.size();
+  size_t i = 0;
+  while (i < length) {
+    if (row.bytes[i] == ' ') {
+      ++i;
+      continue;
+    }
+    // A run of one style, from a printed character to the last printed one before the style
+    // changes.
+    const uint8_t style = static_cast<uint8_t>(row.styles[i]);
+    size_t end = i;
+    while (end < length && static_cast<uint8_t>(row.styles[end]) == style) ++end;
+    while (row.bytes[end - 1] == ' ') --end;
+    const int face = style & (kBold | kItalic);
+    if (face != glyphs_->face) {
+      ShowGlyphs();
+      glyphs_->face = face;
+    }
+    const std::array<unsigned long, 256>& glyph = faces_[face].glyphs;
+    for (size_t c = i; c < end; ++c) {
+      list.push_back(cairo_glyph_t{glyph[static_cast<uint8_t>(row.bytes[c])],
+                                   x0 + static_cast<double>(c) * cell, baseline});
+    }
+    if (style & kUnderline) {
+      // Gathered into one path, filled once the page's text is shown.
+      cairo_rectangle(cr_, x0 + static_cast<double>(i) * cell, baseline + size * 0.12,
+                      static_cast<double>(end - i) * cell, size * 0.06);
+      underlined_ = true;
+    }
+    i = end;
+  }
+}
+
+void PdfRenderer::DrawRowAt(const Row& row, double x0, double baseline, double cell, double size) {
+  if (size != scaled_size_) ShowGlyphs();  // gathered at the former size
+  ScaleFaces(size);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  GatherRow(row, x0, baseline, cell, size);
+}
+
+void PdfRenderer::DrawOutline(double x, double y, double width, double height) {
+  cairo_set_source_rgb(cr_, 0.6, 0.6, 0.6);
+  cairo_set_line_width(cr_, 0.4);
+  cairo_rectangle(cr_, x, y, width, height);
+  cairo_stroke(cr_);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+}
+
+bool PdfRenderer::EndPage() {
   ShowGlyphs();
-  if (underlined) cairo_fill(cr_);
+  if (underlined_) cairo_fill(cr_);
+  underlined_ = false;
   cairo_show_page(cr_);
   return !writer_.failed && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }

@@ -32,6 +32,16 @@ class PdfRenderer : public PageSink {
   // Why the rendering failed, when it did.
   std::string error() const;
 
+  // For pages laid out elsewhere (label sheets): whether pages can be drawn, the font's
+  // advance and ascent for a size of 1, a row's text from x0 in cells of `cell` points, a
+  // rectangle's edge (before any text of the page), and the end of the page.
+  bool ready() const { return faces_[0].face && !writer_.failed; }
+  double advance() const { return advance_; }
+  double ascent() const { return ascent_; }
+  void DrawRowAt(const Row& row, double x0, double baseline, double cell, double size);
+  void DrawOutline(double x, double y, double width, double height);
+  bool EndPage();
+
   static constexpr long kColumns = 96;
   static constexpr long kDefaultLines = 66;      // for a page record of no lines
   static constexpr double kMarginPoints = 34.0;  // 12 mm
@@ -52,6 +62,9 @@ class PdfRenderer : public PageSink {
   void ScaleFaces(double size);
   // Shows the glyphs gathered so far in the face they were gathered for.
   void ShowGlyphs();
+  // Gathers a row's glyphs, and its underlines into the page's path, from x0 in cells of
+  // `cell` points, in the faces scaled to `size`.
+  void GatherRow(const Row& row, double x0, double baseline, double cell, double size);
 
   Writer writer_;
   Paper paper_;
@@ -66,7 +79,8 @@ class PdfRenderer : public PageSink {
   // deal more than a glyph does. The glyphs of consecutive runs in one face gather here.
   struct Glyphs;
   std::unique_ptr<Glyphs> glyphs_;
-  double advance_ = 0.6;  // glyph advance for a font size of 1
+  bool underlined_ = false;  // the page's path holds underlines to fill
+  double advance_ = 0.6;     // glyph advance for a font size of 1
   double ascent_ = 0.76;
 };
 

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "format/text_utils.h"
 #include "platform/cp850.h"
 #include "platform/services.h"
+#include "tools/vakprint/spool/label_layout.h"
+#include "tools/vakprint/spool/label_request.h"
 #include "tools/vakprint/spool/page_model.h"
 #include "tools/vakprint/spool/pdf_render.h"
 #include "tools/vakprint/spool/preview.h"
@@ -56,11 +59,21 @@ class Spooler {
   bool WriteText(const std::string& path);
   void PrintOn(const std::string& queue);
   void Preview();
+  // Decides, once, whether the PDF is laid out on a label sheet.
+  void ChooseLabelSheet();
   std::string Pages() const {
     return std::to_string(summary_.pages) + (summary_.pages == 1 ? " page" : " pages");
   }
 
   const SpoolJob& job_;
+  // The sheet and request the PDF's labels are laid out by, when they are.
+  struct Labels {
+    LabelSheet sheet;
+    LabelRequest request;
+  };
+  bool labels_chosen_ = false;
+  std::optional<Labels> labels_;
+  long cut_label_lines_ = 0;
   ReadSummary summary_;
   SpoolReport report_;
 };
@@ -104,10 +117,46 @@ ReadSummary Spooler::ReadPrintFile(PageSink* sink) {
   return ReadPages(file.get(), sink);
 }
 
+void Spooler::ChooseLabelSheet() {
+  if (labels_chosen_) return;
+  labels_chosen_ = true;
+  std::unique_ptr<platform::InputFile> file = Files().OpenInput(Path("vakprint.tmp"));
+  if (!file) return;  // the rendering tells
+  PrintFileReader reader(file.get());
+  const LabelAsk ask = FindLabelRequest(&reader);
+  if (!ask.asked) return;
+  auto on_grid = [&](const std::string& why) {
+    report_.errors += "vakprint: " + why + "; the labels are printed on the grid\n";
+  };
+  if (!ask.request) return on_grid(ask.why);
+  const LabelRequest& request = *ask.request;
+  const SheetCatalogue catalogue = LoadSheetCatalogue(job_.sheet_sources);
+  const std::string name = "label sheet \"" + platform::Cp850ToUtf8(request.sheet) + "\"";
+  const LabelSheet* sheet = catalogue.Find(request.sheet);
+  if (!sheet) {
+    const std::string refused = catalogue.WhyRefused(request.sheet);
+    return on_grid(refused.empty() ? name + " is not known (vakprint --sheets lists the sheets)"
+                                   : name + " refused: " + refused);
+  }
+  if (sheet->across != request.across || sheet->down != request.down) {
+    return on_grid(name + " has " + std::to_string(sheet->across) + "x" +
+                   std::to_string(sheet->down) + " labels, the print file " +
+                   std::to_string(request.across) + "x" + std::to_string(request.down));
+  }
+  labels_ = Labels{*sheet, request};
+}
+
 bool Spooler::WritePdf(const std::string& path) {
+  ChooseLabelSheet();
   return WriteReplacing(path, [&](platform::OutputFile* out) {
-    PdfRenderer pdf(out, job_.paper);
-    summary_ = ReadPrintFile(&pdf);
+    const Paper paper = labels_ ? Paper{labels_->sheet.paper, labels_->sheet.paper_width,
+                                        labels_->sheet.paper_height}
+                                : job_.paper;
+    PdfRenderer pdf(out, paper);
+    std::optional<LabelSheetPrinter> on_sheet;
+    if (labels_) on_sheet.emplace(&pdf, labels_->sheet, labels_->request);
+    summary_ = ReadPrintFile(on_sheet ? static_cast<PageSink*>(&*on_sheet) : &pdf);
+    if (on_sheet) cut_label_lines_ = on_sheet->cut_lines();
     const bool finished = pdf.Finish();
     if (summary_.output_failed || !finished) {
       summary_.output_failed = true;
@@ -214,6 +263,10 @@ SpoolReport Spooler::Run() {
     case Route::Kind::kPreview:
       Preview();
       break;
+  }
+  if (cut_label_lines_ > 0) {
+    report_.errors += "vakprint: " + std::to_string(cut_label_lines_) +
+                      " label lines did not fit their label and were cut\n";
   }
   if (summary_.dropped > 0) {
     report_.errors += "vakprint: " + std::to_string(summary_.dropped) + " characters beyond line " +

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/label_sheets.h"
 #include "tools/vakprint/spool/cups_queue.h"
 #include "tools/vakprint/spool/paper.h"
 
@@ -26,6 +27,8 @@ struct SpoolJob {
   std::string work_dir;  // suite path ending in a separator, or empty for the current directory
   PrintQueues* queues = nullptr;
   Paper paper;
+  // Where the sheets a labels print file names are looked for.
+  SheetSources sheet_sources;
   // Takes the terminal for the preview; false with the reason when there is none.
   std::function<bool(std::string* why)> open_screen;
 };
@@ -37,7 +40,10 @@ struct SpoolReport {
   std::string errors;
 };
 
-// Reads the work directory's "vakprint.tmp" and prints it where its device record says.
+// Reads the work directory's "vakprint.tmp" and prints it where its device record says. A
+// labels print file that names a sheet the catalogue holds is printed on that sheet's paper,
+// each label's text inside its label; one that names no usable sheet is printed on the grid,
+// with a warning.
 // Output files ("vakprint.pdf", "vakprint.txt") are written under a temporary name and put in
 // place only when complete, so a fault leaves the previous one as it was; a PDF that could not
 // be printed is kept. Exit code 0 when the pages went where they were meant to go, 1 when not.

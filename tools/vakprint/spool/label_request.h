@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zem::vakprint {
+
+// What a labels print file asks for, in a command record written before its first page:
+// "*ETIQUETES <characters> <lines> <across>x<down> <sheet>". Each label is a cell of the page's
+// grid, <characters> columns wide and <lines> lines high, <across> cells side by side and
+// <down> rows of them to a page, and goes on the sheet named <sheet> ("Avery L7163").
+struct LabelRequest {
+  long characters = 0;
+  long lines = 0;
+  int across = 0;
+  int down = 0;
+  std::string sheet;
+};
+
+// The command's text without its "*", as the program writes it.
+std::string LabelCommand(const LabelRequest& request);
+
+// Whether a command record is the labels command (which sets no printer switch).
+bool IsLabelCommand(std::string_view command);
+
+// The request a labels command makes; false, with the reason, when its numbers cannot be read
+// or name no label (counts of zero or less, no sheet).
+bool ParseLabelCommand(std::string_view command, LabelRequest* request, std::string* why);
+
+// What a print file asks for about labels: nothing (no labels command before its first text or
+// page), a request, or a labels command that cannot be read.
+struct LabelAsk {
+  bool asked = false;
+  std::optional<LabelRequest> request;  // when asked and readable
+  std::string why;                      // when asked and not readable
+};
+class PrintFileReader;
+LabelAsk FindLabelRequest(PrintFileReader* print_file);
+
+}  // namespace zem::vakprint
