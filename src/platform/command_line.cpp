@@ -13,6 +13,15 @@ constexpr int kHelpKey = 256;  // option keys past any character
 constexpr int kVersionKey = 257;
 constexpr int kFirstOptionKey = 258;
 
+// A word of the command line as a message line shows it: control bytes (a line end, an escape)
+// become "?", so that the usage message stays one line and cannot steer the terminal.
+std::string Shown(std::string word) {
+  for (char& c : word) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return word;
+}
+
 std::string Plural(size_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -85,7 +94,8 @@ CommandLine ParseCommandLine(const CommandLineSpec& spec, const std::vector<std:
       const std::string named = optopt != 0 && optopt < kHelpKey
                                     ? "-" + std::string(1, static_cast<char>(optopt))
                                     : word.substr(0, word.find('='));
-      line.problem = key == ':' ? "option " + named + " needs a value" : "unknown option " + named;
+      line.problem = key == ':' ? "option " + Shown(named) + " needs a value"
+                                : "unknown option " + Shown(named);
       return line;
     }
     if (key == 'h' || key == kHelpKey) {
@@ -119,7 +129,7 @@ std::string VersionLine(const std::string& program) {
 }
 
 int ReportUsageError(const CommandLineSpec& spec, const std::string& problem, std::ostream& err) {
-  err << spec.program << ": " << problem << "; usage: " << spec.usage << " (" << spec.program
+  err << spec.program << ": " << Shown(problem) << "; usage: " << spec.usage << " (" << spec.program
       << " --help explains)\n";
   return kExitUsage;
 }
