@@ -11,6 +11,7 @@
 #include "platform/program_state.h"
 #include "platform/services.h"
 #include "startup/session.h"
+#include "support/case_name.h"
 #include "support/fake_services.h"
 
 namespace zem {
@@ -207,7 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers that do not fit a 16-bit integer make the text unreadable.
         ParseCase{2024, "99999/3/24", "00000000"}, ParseCase{2024, "5/40000/24", "00000000"},
         ParseCase{2024, "5/3/32768", "00000000"}, ParseCase{2024, "0503999999", "00000000"},
-        ParseCase{2024, "5/3/0000000000000000000024", "00240305"}));
+        ParseCase{2024, "5/3/0000000000000000000024", "00240305"}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.typed});
+    });
 
 struct CheckCase {
   int today_year;
@@ -246,7 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // 00 read in 2050 is 2000 (a leap year): 29 February exists.
                       CheckCase{2050, "29/2/00", 0},
                       // 00 read in 2051 is 2100 (|2000 - 2051| > 50): no 29 February.
-                      CheckCase{2051, "29/2/00", -1}));
+                      CheckCase{2051, "29/2/00", -1}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.typed});
+    });
 
 // Any bytes at all: the reading never fails, a parsed date is always a well-formed packed date,
 // and a text the check accepts has a day and a month.
@@ -335,7 +344,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"OCI", 1, "m", "20240705", "jun"},
                       // A damaged month number shows as a number.
                       FormatCase{"   ", 2, "dma", "20241305", "5 de 13 del 2024"},
-                      FormatCase{"   ", 1, "dma", "20241305", "5/13/2024  "}));
+                      FormatCase{"   ", 1, "dma", "20241305", "5/13/2024  "}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index,
+                                    {c.language, std::to_string(c.style), c.parts, c.date});
+    });
 
 TEST(DateWordsTest, MonthTablesAreTwelveSlotsOfTen) {
   for (const char* language : {"SPA", "GLG", "OCI", "CAT"}) {

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "support/case_name.h"
+
 namespace zem {
 namespace {
 
@@ -29,7 +31,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{-1234.25, "-1234.25"}, TextCase{2000000000, "2000000000"},
                       TextCase{99.99, "99.99"}, TextCase{1e20, "100000000000000000000"},
                       TextCase{std::numeric_limits<double>::quiet_NaN(), ""},
-                      TextCase{std::numeric_limits<double>::infinity(), ""}));
+                      TextCase{std::numeric_limits<double>::infinity(), ""}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.expected});
+    });
 
 // Amounts in hundredths come back as the person typed them.
 TEST(NumberTextProperty, HundredthsReadBackExactly) {
@@ -74,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, CheckNumberTextTest,
                                            CheckCase{"x-1", "-", -1}, CheckCase{"", "", 0},
                                            CheckCase{"1 2", "", 0}, CheckCase{"-.5", ".-", 0},
                                            CheckCase{".-5", ".-", -1}, CheckCase{"1,5", ".", -1},
-                                           CheckCase{"12a", "", -1}, CheckCase{"-1", "+", 0}));
+                                           CheckCase{"12a", "", -1}, CheckCase{"-1", "+", 0}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return zem::testing::CaseName(info.index, {c.text, c.allowed});
+                         });
 
 struct RangeCase {
   std::string text;
@@ -104,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"12.34", 0, 20, 2, 0}, RangeCase{"-3.5", -5, 5, 1, 0},
                       RangeCase{"-5.5", -5, 5, 1, -1}, RangeCase{"1 5", 1, 20, 0, 0},
                       RangeCase{"1 5", 1, 10, 0, -1}, RangeCase{"-", -5, 5, 0, 0},
-                      RangeCase{".", 0, 5, 2, 0}));
+                      RangeCase{".", 0, 5, 2, 0}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.text, std::to_string(c.decimals)});
+    });
 
 }  // namespace
 }  // namespace zem

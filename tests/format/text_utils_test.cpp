@@ -8,6 +8,7 @@
 #include <string>
 
 #include "format/plain_decimal.h"
+#include "support/case_name.h"
 
 namespace zem {
 namespace {
@@ -35,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ZeroPadCase{1e300, 2, "00"}, ZeroPadCase{1e-7, 9, "0.0000001"},
                       ZeroPadCase{std::numeric_limits<double>::quiet_NaN(), 3, "000"},
                       ZeroPadCase{std::numeric_limits<double>::infinity(), 2, "00"},
-                      ZeroPadCase{-std::numeric_limits<double>::infinity(), 1, "0"}));
+                      ZeroPadCase{-std::numeric_limits<double>::infinity(), 1, "0"}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.expected});
+    });
 
 struct DecimalCase {
   double value;
@@ -55,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{-0.05, ".05"}, DecimalCase{1e20, "100000000000000000000"},
                       DecimalCase{1234567.125, "1234567.125"}, DecimalCase{1e-5, ".00001"},
                       DecimalCase{2000000000, "2000000000"},
-                      DecimalCase{std::numeric_limits<double>::quiet_NaN(), ""}));
+                      DecimalCase{std::numeric_limits<double>::quiet_NaN(), ""}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.expected});
+    });
 
 // Every value of up to 15 significant digits comes back as written.
 TEST(PlainDecimalProperty, RoundTripsThroughStrtod) {
@@ -92,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
                                            NameCase{"  *Joan", "Joan "}, NameCase{"Puig*", " Puig"},
                                            NameCase{"a*  ", " a"},
                                            NameCase{"Puig*Joan*Maria", "Joan*Maria Puig"},
-                                           NameCase{"", ""}));
+                                           NameCase{"", ""}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return zem::testing::CaseName(info.index, {c.stored});
+                         });
 
 TEST(IsAllCharTest, ComparesEveryByte) {
   struct Case {
@@ -145,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         FoldCase{true, "\x93\x94\x95\x99\x9b\x9d\xa2\xa7\xe0\xe2\xe3\xe4\xe5", "OOOOOOOOOOOOO"},
         FoldCase{true, "\x81\x96\x97\x9a\xa3\xe9\xea\xeb", "UUUUUUUU"},
         FoldCase{true, "\xd0\xd1\xe1\xe7\xe8\x98\xec\xed", "DDSTTYYY"},
-        FoldCase{true, "\xee\xef\xff\x1f", "\xee\xef\xff\x1f"}));
+        FoldCase{true, "\xee\xef\xff\x1f", "\xee\xef\xff\x1f"}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.folding ? "folding" : "plain", c.text});
+    });
 
 // Bytes outside 64..237 never change, the length never changes, and folding gives only
 // capitals, blanks and the untouched bytes.

@@ -4,6 +4,7 @@
 #include "forms/calculator_popup.h"
 #include "forms/calculator_state.h"
 #include "screen/field_editor.h"
+#include "support/case_name.h"
 
 namespace zem::testing {
 namespace {
@@ -149,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(Figures, CalculatorFigureTest,
                                            FigureCase{"10/3=F", "333.333333333333"},
                                            FigureCase{"1.13f", "113"},
                                            FigureCase{".00001F", ".001"}, FigureCase{"12/0=F", ""},
-                                           FigureCase{"12\x1b", ""}));
+                                           FigureCase{"12\x1b", ""}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return zem::testing::CaseName(info.index, {c.typed});
+                         });
 
 TEST_F(CalculatorTest, StateFileLayout) {
   Calculate("12+3=\x1b");

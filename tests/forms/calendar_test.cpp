@@ -7,6 +7,7 @@
 #include "forms/calculator_popup.h"
 #include "forms/calendar_popup.h"
 #include "screen/field_editor.h"
+#include "support/case_name.h"
 
 namespace zem::testing {
 namespace {
@@ -114,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LanguageCase{"   ", false, "DL DT DC DJ DV DS DG", "MAR\x80"},
                       LanguageCase{"   ", true, "DL DT DC DJ DV DS DG", "MARC"},
                       LanguageCase{"SPA", false, " L  M  X  J  V  S  D", "MARZO"},
-                      LanguageCase{"OCI", false, "DL DT DC DJ DD DS DG", "MAR\x80"}));
+                      LanguageCase{"OCI", false, "DL DT DC DJ DD DS DG", "MAR\x80"}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.language, c.folding ? "folding" : "plain"});
+    });
 
 TEST_F(CalendarTest, AltCTypesTakenDateIntoField) {
   StartOn("20240515");

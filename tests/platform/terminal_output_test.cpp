@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace zem::platform {
 namespace {
 
@@ -29,7 +31,7 @@ struct DiffCase {
   std::vector<Span> expected;
 };
 
-class ChangedRunsTest : public testing::TestWithParam<DiffCase> {};
+class ChangedRunsTest : public ::testing::TestWithParam<DiffCase> {};
 
 TEST_P(ChangedRunsTest, FindsOnlyChangedCells) {
   MemoryConsole console;
@@ -77,8 +79,8 @@ const DiffCase kDiffCases[] = {
     {"rows_in_order", {{9, 2, kA}, {3, 70, kA}}, 4, {{3, 70, 1}, {9, 2, 1}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Diff, ChangedRunsTest, testing::ValuesIn(kDiffCases),
-                         [](const testing::TestParamInfo<DiffCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Diff, ChangedRunsTest, ::testing::ValuesIn(kDiffCases),
+                         [](const ::testing::TestParamInfo<DiffCase>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -102,19 +104,24 @@ struct ColourCase {
   int terminal;
 };
 
-class AnsiColourTest : public testing::TestWithParam<ColourCase> {};
+class AnsiColourTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(AnsiColourTest, MapsConsoleOrderToTerminalOrder) {
   EXPECT_EQ(AnsiColour(GetParam().console), GetParam().terminal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Palette, AnsiColourTest,
-                         testing::Values(ColourCase{0, 0}, ColourCase{1, 4}, ColourCase{2, 2},
-                                         ColourCase{3, 6}, ColourCase{4, 1}, ColourCase{5, 5},
-                                         ColourCase{6, 3}, ColourCase{7, 7}, ColourCase{8, 8},
-                                         ColourCase{9, 12}, ColourCase{10, 10}, ColourCase{11, 14},
-                                         ColourCase{12, 9}, ColourCase{13, 13}, ColourCase{14, 11},
-                                         ColourCase{15, 15}));
+                         ::testing::Values(ColourCase{0, 0}, ColourCase{1, 4}, ColourCase{2, 2},
+                                           ColourCase{3, 6}, ColourCase{4, 1}, ColourCase{5, 5},
+                                           ColourCase{6, 3}, ColourCase{7, 7}, ColourCase{8, 8},
+                                           ColourCase{9, 12}, ColourCase{10, 10},
+                                           ColourCase{11, 14}, ColourCase{12, 9},
+                                           ColourCase{13, 13}, ColourCase{14, 11},
+                                           ColourCase{15, 15}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return zem::testing::CaseName(info.index, {std::to_string(c.console)});
+                         });
 
 struct AttributeCase {
   const char* name;
@@ -126,7 +133,7 @@ struct AttributeCase {
   bool reverse;
 };
 
-class ColoursForTest : public testing::TestWithParam<AttributeCase> {};
+class ColoursForTest : public ::testing::TestWithParam<AttributeCase> {};
 
 TEST_P(ColoursForTest, ChoosesTerminalColours) {
   const AttributeCase& c = GetParam();
@@ -155,8 +162,8 @@ const AttributeCase kAttributeCases[] = {
     {"mono_grey_on_black_plain", 0x07, 0, 0, 0, false, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Attributes, ColoursForTest, testing::ValuesIn(kAttributeCases),
-                         [](const testing::TestParamInfo<AttributeCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Attributes, ColoursForTest, ::testing::ValuesIn(kAttributeCases),
+                         [](const ::testing::TestParamInfo<AttributeCase>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -182,7 +189,7 @@ struct PlacementCase {
   bool fits;
 };
 
-class PlaceScreenTest : public testing::TestWithParam<PlacementCase> {};
+class PlaceScreenTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(PlaceScreenTest, FitsOnlyWhenLargeEnough) {
   Placement placement = PlaceScreen(GetParam().rows, GetParam().columns);
@@ -194,9 +201,16 @@ TEST_P(PlaceScreenTest, FitsOnlyWhenLargeEnough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlaceScreenTest,
-                         testing::Values(PlacementCase{25, 80, true}, PlacementCase{30, 100, true},
-                                         PlacementCase{24, 80, false}, PlacementCase{25, 79, false},
-                                         PlacementCase{0, 0, false}));
+                         ::testing::Values(PlacementCase{25, 80, true},
+                                           PlacementCase{30, 100, true},
+                                           PlacementCase{24, 80, false},
+                                           PlacementCase{25, 79, false},
+                                           PlacementCase{0, 0, false}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return zem::testing::CaseName(
+                               info.index, {std::to_string(c.rows), std::to_string(c.columns)});
+                         });
 
 TEST(EnlargeRequest, NamesNeededAndCurrentSize) {
   std::string text = EnlargeRequest(20, 70);

@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "support/case_name.h"
 
 namespace zem::platform {
 namespace {
@@ -26,7 +29,7 @@ struct FaultCase {
   const char* pattern;
 };
 
-class TerminalGuardFaultDeathTest : public testing::TestWithParam<FaultCase> {};
+class TerminalGuardFaultDeathTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(TerminalGuardFaultDeathTest, RestoresReportsAndEndsWith255) {
   EXPECT_EXIT(
@@ -34,19 +37,23 @@ TEST_P(TerminalGuardFaultDeathTest, RestoresReportsAndEndsWith255) {
         ArmWithMarker();
         raise(GetParam().signal_number);
       },
-      testing::ExitedWithCode(255), GetParam().pattern);
+      ::testing::ExitedWithCode(255), GetParam().pattern);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, TerminalGuardFaultDeathTest,
-    testing::Values(
+    ::testing::Values(
         FaultCase{SIGSEGV, "^<restored>probe: unrecoverable fault \\(signal 11, invalid memory"},
         FaultCase{SIGABRT, "^<restored>probe: unrecoverable fault \\(signal 6, aborted\\)"},
         FaultCase{SIGFPE, "^<restored>probe: unrecoverable fault \\(signal 8, arithmetic"},
         FaultCase{SIGBUS, "^<restored>probe: unrecoverable fault \\(signal 7, bus error\\)"},
-        FaultCase{SIGILL, "^<restored>probe: unrecoverable fault \\(signal 4, illegal"}));
+        FaultCase{SIGILL, "^<restored>probe: unrecoverable fault \\(signal 4, illegal"}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {sigabbrev_np(c.signal_number)});
+    });
 
-class TerminalGuardStopDeathTest : public testing::TestWithParam<int> {};
+class TerminalGuardStopDeathTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(TerminalGuardStopDeathTest, RestoresThenTakesTheSignalsCourse) {
   EXPECT_EXIT(
@@ -56,11 +63,14 @@ TEST_P(TerminalGuardStopDeathTest, RestoresThenTakesTheSignalsCourse) {
         std::fputs("survived", stderr);
         std::_Exit(3);
       },
-      testing::KilledBySignal(GetParam()), "^<restored>$");
+      ::testing::KilledBySignal(GetParam()), "^<restored>$");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, TerminalGuardStopDeathTest,
-                         testing::Values(SIGINT, SIGTERM, SIGHUP));
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP), [](const auto& info) {
+                           const auto& c = info.param;
+                           return zem::testing::CaseName(info.index, {sigabbrev_np(c)});
+                         });
 
 TEST(TerminalGuardDeathTest, InterruptWhileTerminalIsLentIsLeftToTheChild) {
   EXPECT_EXIT(
@@ -71,7 +81,7 @@ TEST(TerminalGuardDeathTest, InterruptWhileTerminalIsLentIsLeftToTheChild) {
         std::fputs("survived", stderr);
         std::_Exit(3);
       },
-      testing::ExitedWithCode(3), "^survived$");
+      ::testing::ExitedWithCode(3), "^survived$");
 }
 
 TEST(TerminalGuardDeathTest, TerminationWhileLentDoesNotWriteOverTheChild) {
@@ -81,7 +91,7 @@ TEST(TerminalGuardDeathTest, TerminationWhileLentDoesNotWriteOverTheChild) {
         SetTerminalLent(true);
         raise(SIGTERM);
       },
-      testing::KilledBySignal(SIGTERM), "^$");
+      ::testing::KilledBySignal(SIGTERM), "^$");
 }
 
 TEST(TerminalGuardDeathTest, NormalExitRestoresOnce) {
@@ -91,7 +101,7 @@ TEST(TerminalGuardDeathTest, NormalExitRestoresOnce) {
         RestoreTerminalNow();
         std::exit(0);
       },
-      testing::ExitedWithCode(0), "^<restored>$");
+      ::testing::ExitedWithCode(0), "^<restored>$");
 }
 
 TEST(TerminalGuardDeathTest, ExitWithoutConsoleCleanupStillRestores) {
@@ -100,7 +110,7 @@ TEST(TerminalGuardDeathTest, ExitWithoutConsoleCleanupStillRestores) {
         ArmWithMarker();
         std::exit(4);
       },
-      testing::ExitedWithCode(4), "^<restored>$");
+      ::testing::ExitedWithCode(4), "^<restored>$");
 }
 
 TEST(TerminalGuardDeathTest, DisarmedFaultOnlyReports) {
@@ -110,7 +120,7 @@ TEST(TerminalGuardDeathTest, DisarmedFaultOnlyReports) {
         DisarmTerminalRestore();
         raise(SIGSEGV);
       },
-      testing::ExitedWithCode(255), "^probe: unrecoverable fault");
+      ::testing::ExitedWithCode(255), "^probe: unrecoverable fault");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "recman_fixture.h"
+#include "support/case_name.h"
 
 namespace recman::testing {
 namespace {
@@ -402,7 +403,11 @@ TEST_P(RecmanModel, AgreesWithTheModelOnEveryCall) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Recman, RecmanModel, ::testing::Values(20261208u, 77u));
+INSTANTIATE_TEST_SUITE_P(Recman, RecmanModel, ::testing::Values(20261208u, 77u),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return zem::testing::CaseName(info.index, {"seed", std::to_string(c)});
+                         });
 
 }  // namespace
 }  // namespace recman::testing

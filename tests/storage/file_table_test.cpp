@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "storage_fixture.h"
+#include "support/case_name.h"
 
 namespace zem::testing {
 namespace {
@@ -192,12 +193,16 @@ TEST_P(KeyFillerTest, SendsAreaKeyAndFiller) {
   EXPECT_EQ(OpenFiles().Slots[3].KeyValue, "Z9");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fillers, KeyFillerTest,
-                         ::testing::Values(FillerCase{5, ' '}, FillerCase{6, ' '},
-                                           FillerCase{8, '\0'}, FillerCase{9, '\0'},
-                                           FillerCase{10, '\xff'}, FillerCase{11, '\xff'},
-                                           FillerCase{9, ' ', 2}, FillerCase{11, ' ', 1},
-                                           FillerCase{5, ' ', 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Fillers, KeyFillerTest,
+    ::testing::Values(FillerCase{5, ' '}, FillerCase{6, ' '}, FillerCase{8, '\0'},
+                      FillerCase{9, '\0'}, FillerCase{10, '\xff'}, FillerCase{11, '\xff'},
+                      FillerCase{9, ' ', 2}, FillerCase{11, ' ', 1}, FillerCase{5, ' ', 2}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(
+          info.index, {std::to_string(c.operation), "lock", std::to_string(c.lock_mode)});
+    });
 
 // The data buffer is kept between calls: whatever one call's answer left in it, the next call
 // still sends its own record area and blanks after it.
@@ -275,7 +280,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, BiasTest,
                                            BiasCase{13, 213}, BiasCase{14, 14}, BiasCase{15, 15},
                                            BiasCase{19, 219}, BiasCase{21, 21}, BiasCase{22, 222},
                                            BiasCase{24, 224}, BiasCase{25, 25}, BiasCase{28, 28},
-                                           BiasCase{33, 233}, BiasCase{35, 235}, BiasCase{36, 36}));
+                                           BiasCase{33, 233}, BiasCase{35, 235}, BiasCase{36, 36}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return zem::testing::CaseName(info.index, {std::to_string(c.operation)});
+                         });
 
 // ---- Messages ----
 
@@ -298,7 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"OCI", "FICH\xd4R BLOQUEJAT. ESPERATZ UN MOMENT."},
                       LanguageCase{"CAT", "FITXER BLOQUEJAT. ESPEREU UN MOMENT."},
                       LanguageCase{"   ", "FITXER BLOQUEJAT. ESPEREU UN MOMENT."},
-                      LanguageCase{"spa", "FITXER BLOQUEJAT. ESPEREU UN MOMENT."}));
+                      LanguageCase{"spa", "FITXER BLOQUEJAT. ESPEREU UN MOMENT."}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.language});
+    });
 
 // ---- Reset ----
 

@@ -7,6 +7,7 @@
 
 #include "storage/file_table.h"
 #include "storage_fixture.h"
+#include "support/case_name.h"
 
 namespace zem::testing {
 namespace {
@@ -46,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"/srv/vak/dades/cobramv", "/srv/vak/dades/", "cobramv", ".dat",
                  "/srv/vak/dades/cobramv.dat", "C:\\VAK\\ddf\\cobramv.xdf"},
         NameCase{"Textos", "", "Textos", ".dat", "Textos.dat", "C:\\VAK\\ddf\\Textos.xdf"},
-        NameCase{"DADES\\", "DADES\\", "", ".dat", "DADES\\.dat", "C:\\VAK\\ddf\\.xdf"}));
+        NameCase{"DADES\\", "DADES\\", "", ".dat", "DADES\\.dat", "C:\\VAK\\ddf\\.xdf"}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.name});
+    });
 
 // ---- Opening ----
 
@@ -233,7 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"OCI", "NON SE P\xe3T ACCEDIR ATH FICH\xd4R C:\\VAK\\DADES\\FinquesV (46)",
                    "NON SE P\xe3T LEGIR ETH DICCIONARI C:\\VAK\\ddf\\FinquesV.xdf"},
         ReportCase{"   ", "NO ES POT ACCEDIR AL FITXER C:\\VAK\\DADES\\FinquesV (46)",
-                   "NO ES POT LLEGIR EL DICCIONARI C:\\VAK\\ddf\\FinquesV.xdf"}));
+                   "NO ES POT LLEGIR EL DICCIONARI C:\\VAK\\ddf\\FinquesV.xdf"}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {c.language});
+    });
 
 TEST_F(StorageTest, NegativeStatusIsWrittenWithItsSign) {
   EXPECT_EQ(UnreachableFileMessage("X", -3), "NO ES POT ACCEDIR AL FITXER X (-3)");
@@ -267,9 +276,14 @@ TEST_P(KeyLengthTest, SumsTheKeysSegmentsOfTheAnswerAtOpen) {
   EXPECT_EQ(stat.Key.substr(0, 255), std::string(255, ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyLengthTest,
-                         ::testing::Values(KeyLengthCase{0, 10}, KeyLengthCase{1, 2},
-                                           KeyLengthCase{2, 0}, KeyLengthCase{-1, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyLengthTest,
+    ::testing::Values(KeyLengthCase{0, 10}, KeyLengthCase{1, 2}, KeyLengthCase{2, 0},
+                      KeyLengthCase{-1, 0}),
+    [](const auto& info) {
+      const auto& c = info.param;
+      return zem::testing::CaseName(info.index, {"key", std::to_string(c.key_number)});
+    });
 
 TEST_F(StorageTest, KeyAndRecordLengthOfAClosedFileIsZero) {
   int32_t key_length = 5, record_length = 5;

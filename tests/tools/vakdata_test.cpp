@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -608,7 +609,10 @@ TEST_F(ExportTest, OptionSpellings) {
     records_.answers = answers;
     out_.str("");
     EXPECT_EQ(Run(args), kExitOk) << args[1] << ": " << err_.str();
-    EXPECT_EQ(out_.str(), "\xef\xbb\xbf" "code;amount\n1;12,50\n") << args[1];
+    EXPECT_EQ(out_.str(),
+              "\xef\xbb\xbf"
+              "code;amount\n1;12,50\n")
+        << args[1];
   }
 }
 
@@ -802,7 +806,7 @@ TEST_P(KilledImportTest, LeavesAllOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledImportTest, ::testing::Values(SIGTERM, SIGINT, SIGKILL),
-                         [](const auto& info) { return std::to_string(info.param); });
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace zem::vakdata

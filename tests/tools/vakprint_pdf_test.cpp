@@ -153,7 +153,8 @@ TEST_P(PdfGoldenTest, PagesAndTextComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(GoldenRuns, PdfGoldenTest,
                          ::testing::Values("letters_cat", "letters_spa_returned", "labels_9",
-                                           "labels_3"));
+                                           "labels_3"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Style switches inside a line and across lines and pages: each piece stays at its column,
 // whichever face it is set in and however the pieces are grouped for drawing.
