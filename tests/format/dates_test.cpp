@@ -209,10 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{2024, "99999/3/24", "00000000"}, ParseCase{2024, "5/40000/24", "00000000"},
         ParseCase{2024, "5/3/32768", "00000000"}, ParseCase{2024, "0503999999", "00000000"},
         ParseCase{2024, "5/3/0000000000000000000024", "00240305"}),
-    [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.typed});
-    });
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.typed}); });
 
 struct CheckCase {
   int today_year;
@@ -252,10 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{2050, "29/2/00", 0},
                       // 00 read in 2051 is 2100 (|2000 - 2051| > 50): no 29 February.
                       CheckCase{2051, "29/2/00", -1}),
-    [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.typed});
-    });
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.typed}); });
 
 // Any bytes at all: the reading never fails, a parsed date is always a well-formed packed date,
 // and a text the check accepts has a day and a month.
@@ -346,9 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"   ", 2, "dma", "20241305", "5 de 13 del 2024"},
                       FormatCase{"   ", 1, "dma", "20241305", "5/13/2024  "}),
     [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index,
-                                    {c.language, std::to_string(c.style), c.parts, c.date});
+      return zem::testing::CaseName(
+          info.index, {info.param.language, std::to_string(info.param.style), info.param.parts,
+                       info.param.date});
     });
 
 TEST(DateWordsTest, MonthTablesAreTwelveSlotsOfTen) {

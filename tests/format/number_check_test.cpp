@@ -32,10 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{99.99, "99.99"}, TextCase{1e20, "100000000000000000000"},
                       TextCase{std::numeric_limits<double>::quiet_NaN(), ""},
                       TextCase{std::numeric_limits<double>::infinity(), ""}),
-    [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.expected});
-    });
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.expected}); });
 
 // Amounts in hundredths come back as the person typed them.
 TEST(NumberTextProperty, HundredthsReadBackExactly) {
@@ -71,20 +68,18 @@ TEST_P(CheckNumberTextTest, AcceptsOnlyNumbers) {
       << "\"" << c.text << "\" allowed \"" << c.allowed << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, CheckNumberTextTest,
-                         ::testing::Values(CheckCase{" 12 ", "", 0}, CheckCase{"-12", "", -1},
-                                           CheckCase{"1.5", "", -1}, CheckCase{"1.5", ".", 0},
-                                           CheckCase{"1.5.2", ".", -1}, CheckCase{"-12", "-", 0},
-                                           CheckCase{" -12", "-", 0}, CheckCase{"+12", "-", 0},
-                                           CheckCase{"1-2", "-", -1}, CheckCase{"--1", "-", -1},
-                                           CheckCase{"x-1", "-", -1}, CheckCase{"", "", 0},
-                                           CheckCase{"1 2", "", 0}, CheckCase{"-.5", ".-", 0},
-                                           CheckCase{".-5", ".-", -1}, CheckCase{"1,5", ".", -1},
-                                           CheckCase{"12a", "", -1}, CheckCase{"-1", "+", 0}),
-                         [](const auto& info) {
-                           const auto& c = info.param;
-                           return zem::testing::CaseName(info.index, {c.text, c.allowed});
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CheckNumberTextTest,
+    ::testing::Values(CheckCase{" 12 ", "", 0}, CheckCase{"-12", "", -1}, CheckCase{"1.5", "", -1},
+                      CheckCase{"1.5", ".", 0}, CheckCase{"1.5.2", ".", -1},
+                      CheckCase{"-12", "-", 0}, CheckCase{" -12", "-", 0}, CheckCase{"+12", "-", 0},
+                      CheckCase{"1-2", "-", -1}, CheckCase{"--1", "-", -1},
+                      CheckCase{"x-1", "-", -1}, CheckCase{"", "", 0}, CheckCase{"1 2", "", 0},
+                      CheckCase{"-.5", ".-", 0}, CheckCase{".-5", ".-", -1},
+                      CheckCase{"1,5", ".", -1}, CheckCase{"12a", "", -1}, CheckCase{"-1", "+", 0}),
+    [](const auto& info) {
+      return zem::testing::CaseName(info.index, {info.param.text, info.param.allowed});
+    });
 
 struct RangeCase {
   std::string text;
@@ -116,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"1 5", 1, 10, 0, -1}, RangeCase{"-", -5, 5, 0, 0},
                       RangeCase{".", 0, 5, 2, 0}),
     [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.text, std::to_string(c.decimals)});
+      return zem::testing::CaseName(info.index,
+                                    {info.param.text, std::to_string(info.param.decimals)});
     });
 
 }  // namespace

@@ -37,10 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ZeroPadCase{std::numeric_limits<double>::quiet_NaN(), 3, "000"},
                       ZeroPadCase{std::numeric_limits<double>::infinity(), 2, "00"},
                       ZeroPadCase{-std::numeric_limits<double>::infinity(), 1, "0"}),
-    [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.expected});
-    });
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.expected}); });
 
 struct DecimalCase {
   double value;
@@ -61,10 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{1234567.125, "1234567.125"}, DecimalCase{1e-5, ".00001"},
                       DecimalCase{2000000000, "2000000000"},
                       DecimalCase{std::numeric_limits<double>::quiet_NaN(), ""}),
-    [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.expected});
-    });
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.expected}); });
 
 // Every value of up to 15 significant digits comes back as written.
 TEST(PlainDecimalProperty, RoundTripsThroughStrtod) {
@@ -91,21 +85,17 @@ TEST_P(NameOrderTest, PutsFirstNameFirst) {
   EXPECT_EQ(NameOrder(GetParam().stored), GetParam().expected) << GetParam().stored;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
-                         ::testing::Values(NameCase{"Puig*Joan", "Joan Puig"},
-                                           NameCase{"  Puig  *  Joan  ", "Joan Puig"},
-                                           NameCase{"Al\x95s*Maria d'", "Maria d'Al\x95s"},
-                                           NameCase{"Al\x95s*Maria d'   ", "Maria d'Al\x95s"},
-                                           NameCase{"  Garcia Puig  ", "Garcia Puig"},
-                                           NameCase{"*Joan", "*Joan"}, NameCase{" *Joan", "Joan "},
-                                           NameCase{"  *Joan", "Joan "}, NameCase{"Puig*", " Puig"},
-                                           NameCase{"a*  ", " a"},
-                                           NameCase{"Puig*Joan*Maria", "Joan*Maria Puig"},
-                                           NameCase{"", ""}),
-                         [](const auto& info) {
-                           const auto& c = info.param;
-                           return zem::testing::CaseName(info.index, {c.stored});
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameOrderTest,
+    ::testing::Values(NameCase{"Puig*Joan", "Joan Puig"},
+                      NameCase{"  Puig  *  Joan  ", "Joan Puig"},
+                      NameCase{"Al\x95s*Maria d'", "Maria d'Al\x95s"},
+                      NameCase{"Al\x95s*Maria d'   ", "Maria d'Al\x95s"},
+                      NameCase{"  Garcia Puig  ", "Garcia Puig"}, NameCase{"*Joan", "*Joan"},
+                      NameCase{" *Joan", "Joan "}, NameCase{"  *Joan", "Joan "},
+                      NameCase{"Puig*", " Puig"}, NameCase{"a*  ", " a"},
+                      NameCase{"Puig*Joan*Maria", "Joan*Maria Puig"}, NameCase{"", ""}),
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.stored}); });
 
 TEST(IsAllCharTest, ComparesEveryByte) {
   struct Case {
@@ -160,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         FoldCase{true, "\xd0\xd1\xe1\xe7\xe8\x98\xec\xed", "DDSTTYYY"},
         FoldCase{true, "\xee\xef\xff\x1f", "\xee\xef\xff\x1f"}),
     [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.folding ? "folding" : "plain", c.text});
+      return zem::testing::CaseName(info.index,
+                                    {info.param.folding ? "folding" : "plain", info.param.text});
     });
 
 // Bytes outside 64..237 never change, the length never changes, and folding gives only

@@ -152,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Figures, CalculatorFigureTest,
                                            FigureCase{".00001F", ".001"}, FigureCase{"12/0=F", ""},
                                            FigureCase{"12\x1b", ""}),
                          [](const auto& info) {
-                           const auto& c = info.param;
-                           return zem::testing::CaseName(info.index, {c.typed});
+                           return zem::testing::CaseName(info.index, {info.param.typed});
                          });
 
 TEST_F(CalculatorTest, StateFileLayout) {

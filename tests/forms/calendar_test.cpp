@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"SPA", false, " L  M  X  J  V  S  D", "MARZO"},
                       LanguageCase{"OCI", false, "DL DT DC DJ DD DS DG", "MAR\x80"}),
     [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.language, c.folding ? "folding" : "plain"});
+      return zem::testing::CaseName(
+          info.index, {info.param.language, info.param.folding ? "folding" : "plain"});
     });
 
 TEST_F(CalendarTest, AltCTypesTakenDateIntoField) {

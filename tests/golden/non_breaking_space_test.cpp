@@ -23,32 +23,25 @@ using testing::ReadAll;
 
 constexpr char kNbsp[] = "\xc2\xa0";
 
-// Replaces the first `from` in `text` by `to`; false when there is none.
-bool ReplaceOnce(std::string* text, const std::string& from, const std::string& to) {
-  const size_t at = text->find(from);
-  if (at == std::string::npos) return false;
-  text->replace(at, from.size(), to);
-  return true;
-}
-
-// Makes a sample data file again from its CSV source with `edits` (from, to) applied.
+// Makes a sample data file again from its CSV source with each (from, to) applied once.
 bool ReimportWith(const fs::path& root, const std::string& name, const std::string& source,
                   const std::vector<std::pair<std::string, std::string>>& edits) {
   const fs::path data = fs::path(ZEM_SOURCE_DIR) / "sample" / "data";
   std::string csv = ReadAll(data / (source + ".csv"));
   for (const auto& [from, to] : edits) {
-    if (!ReplaceOnce(&csv, from, to)) return false;
+    if (csv.find(from) == std::string::npos) return false;
+    csv.replace(csv.find(from), from.size(), to);
   }
-  const fs::path edited = root / (source + ".csv");
-  std::ofstream(edited, std::ios::binary) << csv;
-  const fs::path dat = root / "DADES" / (name + ".dat");
+  std::ofstream(root / (source + ".csv"), std::ios::binary) << csv;
+  const std::string dat = (root / "DADES" / (name + ".dat")).string();
+  const std::string vakdata = std::string(ZEM_BINARY_DIR) + "/vakdata ";
   fs::remove(dat);
-  const std::string vakdata = std::string(ZEM_BINARY_DIR) + "/vakdata";
-  const std::string create = vakdata + " create " + dat.string() + " " +
-                             (root / "ddf" / (name + ".xdf")).string() + " >/dev/null";
-  const std::string import = vakdata + " import " + dat.string() + " " +
-                             (data / (source + ".layout")).string() + " " + edited.string();
-  return std::system(create.c_str()) == 0 && std::system(import.c_str()) == 0;
+  return std::system(
+             (vakdata + "create " + dat + " " + (root / "ddf" / name).string() + ".xdf >/dev/null")
+                 .c_str()) == 0 &&
+         std::system((vakdata + "import " + dat + " " + (data / source).string() + ".layout " +
+                      (root / source).string() + ".csv >/dev/null")
+                         .c_str()) == 0;
 }
 
 class NonBreakingSpaceTest : public ::testing::Test {
@@ -94,7 +87,7 @@ TEST_F(NonBreakingSpaceTest, LettersAndLabelsPrintTheWholeTexts) {
     const std::string printed = RunProperty1(kind);
     for (const char* whole : {"Maria Àngels Ollé Marquès", "C. de Mallorca, 245 Baixos",
                               "C. de Mallorca, 245 1r 2a", "08008 BARCELONA"}) {
-      EXPECT_NE(printed.find(whole), std::string::npos) << whole << " missing in\n" << printed;
+      EXPECT_NE(printed.find(whole), std::string::npos) << whole << " missing";
     }
   }
 }

@@ -110,18 +110,16 @@ TEST_P(AnsiColourTest, MapsConsoleOrderToTerminalOrder) {
   EXPECT_EQ(AnsiColour(GetParam().console), GetParam().terminal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Palette, AnsiColourTest,
-                         ::testing::Values(ColourCase{0, 0}, ColourCase{1, 4}, ColourCase{2, 2},
-                                           ColourCase{3, 6}, ColourCase{4, 1}, ColourCase{5, 5},
-                                           ColourCase{6, 3}, ColourCase{7, 7}, ColourCase{8, 8},
-                                           ColourCase{9, 12}, ColourCase{10, 10},
-                                           ColourCase{11, 14}, ColourCase{12, 9},
-                                           ColourCase{13, 13}, ColourCase{14, 11},
-                                           ColourCase{15, 15}),
-                         [](const auto& info) {
-                           const auto& c = info.param;
-                           return zem::testing::CaseName(info.index, {std::to_string(c.console)});
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Palette, AnsiColourTest,
+    ::testing::Values(ColourCase{0, 0}, ColourCase{1, 4}, ColourCase{2, 2}, ColourCase{3, 6},
+                      ColourCase{4, 1}, ColourCase{5, 5}, ColourCase{6, 3}, ColourCase{7, 7},
+                      ColourCase{8, 8}, ColourCase{9, 12}, ColourCase{10, 10}, ColourCase{11, 14},
+                      ColourCase{12, 9}, ColourCase{13, 13}, ColourCase{14, 11},
+                      ColourCase{15, 15}),
+    [](const auto& info) {
+      return zem::testing::CaseName(info.index, {std::to_string(info.param.console)});
+    });
 
 struct AttributeCase {
   const char* name;

@@ -49,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{SIGBUS, "^<restored>probe: unrecoverable fault \\(signal 7, bus error\\)"},
         FaultCase{SIGILL, "^<restored>probe: unrecoverable fault \\(signal 4, illegal"}),
     [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {sigabbrev_np(c.signal_number)});
+      return zem::testing::CaseName(info.index, {sigabbrev_np(info.param.signal_number)});
     });
 
 class TerminalGuardStopDeathTest : public ::testing::TestWithParam<int> {};
@@ -68,8 +67,7 @@ TEST_P(TerminalGuardStopDeathTest, RestoresThenTakesTheSignalsCourse) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, TerminalGuardStopDeathTest,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP), [](const auto& info) {
-                           const auto& c = info.param;
-                           return zem::testing::CaseName(info.index, {sigabbrev_np(c)});
+                           return zem::testing::CaseName(info.index, {sigabbrev_np(info.param)});
                          });
 
 TEST(TerminalGuardDeathTest, InterruptWhileTerminalIsLentIsLeftToTheChild) {

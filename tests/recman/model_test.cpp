@@ -403,11 +403,10 @@ TEST_P(RecmanModel, AgreesWithTheModelOnEveryCall) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Recman, RecmanModel, ::testing::Values(20261208u, 77u),
-                         [](const auto& info) {
-                           const auto& c = info.param;
-                           return zem::testing::CaseName(info.index, {"seed", std::to_string(c)});
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Recman, RecmanModel, ::testing::Values(20261208u, 77u), [](const auto& info) {
+      return zem::testing::CaseName(info.index, {"seed", std::to_string(info.param)});
+    });
 
 }  // namespace
 }  // namespace recman::testing

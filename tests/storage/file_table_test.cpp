@@ -282,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, BiasTest,
                                            BiasCase{24, 224}, BiasCase{25, 25}, BiasCase{28, 28},
                                            BiasCase{33, 233}, BiasCase{35, 235}, BiasCase{36, 36}),
                          [](const auto& info) {
-                           const auto& c = info.param;
-                           return zem::testing::CaseName(info.index, {std::to_string(c.operation)});
+                           return zem::testing::CaseName(info.index,
+                                                         {std::to_string(info.param.operation)});
                          });
 
 // ---- Messages ----
@@ -308,10 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"CAT", "FITXER BLOQUEJAT. ESPEREU UN MOMENT."},
                       LanguageCase{"   ", "FITXER BLOQUEJAT. ESPEREU UN MOMENT."},
                       LanguageCase{"spa", "FITXER BLOQUEJAT. ESPEREU UN MOMENT."}),
-    [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.language});
-    });
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.language}); });
 
 // ---- Reset ----
 

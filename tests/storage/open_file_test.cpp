@@ -48,10 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "/srv/vak/dades/cobramv.dat", "C:\\VAK\\ddf\\cobramv.xdf"},
         NameCase{"Textos", "", "Textos", ".dat", "Textos.dat", "C:\\VAK\\ddf\\Textos.xdf"},
         NameCase{"DADES\\", "DADES\\", "", ".dat", "DADES\\.dat", "C:\\VAK\\ddf\\.xdf"}),
-    [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.name});
-    });
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.name}); });
 
 // ---- Opening ----
 
@@ -239,10 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "NON SE P\xe3T LEGIR ETH DICCIONARI C:\\VAK\\ddf\\FinquesV.xdf"},
         ReportCase{"   ", "NO ES POT ACCEDIR AL FITXER C:\\VAK\\DADES\\FinquesV (46)",
                    "NO ES POT LLEGIR EL DICCIONARI C:\\VAK\\ddf\\FinquesV.xdf"}),
-    [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {c.language});
-    });
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.language}); });
 
 TEST_F(StorageTest, NegativeStatusIsWrittenWithItsSign) {
   EXPECT_EQ(UnreachableFileMessage("X", -3), "NO ES POT ACCEDIR AL FITXER X (-3)");
@@ -281,8 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyLengthCase{0, 10}, KeyLengthCase{1, 2}, KeyLengthCase{2, 0},
                       KeyLengthCase{-1, 0}),
     [](const auto& info) {
-      const auto& c = info.param;
-      return zem::testing::CaseName(info.index, {"key", std::to_string(c.key_number)});
+      return zem::testing::CaseName(info.index, {"key", std::to_string(info.param.key_number)});
     });
 
 TEST_F(StorageTest, KeyAndRecordLengthOfAClosedFileIsZero) {
