@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!read.error.empty()) {
     FUZZ_CHECK(read.sheets.empty() && read.refused.empty() && read.equivalents.empty(), read.error);
   }
-  for (const zem::LabelSheet& sheet : read.sheets) {
+  for (const zem::LabelSheetSpec& sheet : read.sheets) {
     FUZZ_CHECK(zem::SheetProblem(sheet).empty(), zem::SheetListingLine(sheet));
     // The last label's far corner lies on the paper (within the makers' rounding).
     const zem::LabelOrigin last = zem::LabelAt(sheet, sheet.across * sheet.down - 1);

@@ -42,32 +42,33 @@ std::string NameKey(std::string_view name) {
 }
 
 // A sheet with its sizes in millimetres.
-LabelSheet MetricSheet(const char* maker, const char* product, int across, int down, double width,
-                       double height, double left, double top, double pitch_x, double pitch_y,
-                       double inner_margin) {
+LabelSheetSpec MetricSheet(const char* maker, const char* product, int across, int down,
+                           double width, double height, double left, double top, double pitch_x,
+                           double pitch_y, double inner_margin) {
   const double mm = kPointsPerMm;
-  return LabelSheet{maker,    product,      "A4",         210 * mm,         297 * mm,
-                    across,   down,         width * mm,   height * mm,      left * mm,
-                    top * mm, pitch_x * mm, pitch_y * mm, inner_margin * mm};
+  return LabelSheetSpec{maker,    product,      "A4",         210 * mm,         297 * mm,
+                        across,   down,         width * mm,   height * mm,      left * mm,
+                        top * mm, pitch_x * mm, pitch_y * mm, inner_margin * mm};
 }
 
 // A Letter sheet with its sizes in inches.
-LabelSheet LetterSheet(const char* maker, const char* product, int across, int down, double width,
-                       double height, double left, double top, double pitch_x, double pitch_y) {
-  return LabelSheet{maker,
-                    product,
-                    "Letter",
-                    8.5 * kInch,
-                    11 * kInch,
-                    across,
-                    down,
-                    width * kInch,
-                    height * kInch,
-                    left * kInch,
-                    top * kInch,
-                    pitch_x * kInch,
-                    pitch_y * kInch,
-                    5};
+LabelSheetSpec LetterSheet(const char* maker, const char* product, int across, int down,
+                           double width, double height, double left, double top, double pitch_x,
+                           double pitch_y) {
+  return LabelSheetSpec{maker,
+                        product,
+                        "Letter",
+                        8.5 * kInch,
+                        11 * kInch,
+                        across,
+                        down,
+                        width * kInch,
+                        height * kInch,
+                        left * kInch,
+                        top * kInch,
+                        pitch_x * kInch,
+                        pitch_y * kInch,
+                        5};
 }
 
 // Whether `count` labels of `size` at `pitch` from `start` stay on `room`, each clear of the
@@ -88,11 +89,11 @@ std::string RunProblem(const char* direction, int count, double start, double si
 
 }  // namespace
 
-std::string SheetName(const LabelSheet& sheet) {
+std::string SheetName(const LabelSheetSpec& sheet) {
   return sheet.maker + " " + sheet.product;
 }
 
-std::string SheetProblem(const LabelSheet& sheet) {
+std::string SheetProblem(const LabelSheetSpec& sheet) {
   for (double length :
        {sheet.paper_width, sheet.paper_height, sheet.label_width, sheet.label_height, sheet.left,
         sheet.top, sheet.pitch_x, sheet.pitch_y, sheet.inner_margin}) {
@@ -117,7 +118,7 @@ std::string SheetProblem(const LabelSheet& sheet) {
   return problem;
 }
 
-LabelOrigin LabelAt(const LabelSheet& sheet, int position) {
+LabelOrigin LabelAt(const LabelSheetSpec& sheet, int position) {
   const int across = std::max(sheet.across, 1);
   const int down = std::max(sheet.down, 1);
   const int column = position % across;
@@ -125,8 +126,8 @@ LabelOrigin LabelAt(const LabelSheet& sheet, int position) {
   return LabelOrigin{sheet.left + column * sheet.pitch_x, sheet.top + row * sheet.pitch_y};
 }
 
-std::vector<LabelSheet> BuiltInSheets() {
-  std::vector<LabelSheet> sheets = {
+std::vector<LabelSheetSpec> BuiltInSheets() {
+  std::vector<LabelSheetSpec> sheets = {
       // Avery's laser address labels; the J series are the same sheets for inkjet printers.
       MetricSheet("Avery", "L7159", 3, 8, 63.5, 33.9, 7.21, 12.9, 66.04, 33.9, 1.5),
       MetricSheet("Avery", "L7160", 3, 7, 63.5, 38.1, 7.21, 15.15, 66.04, 38.1, 1.5),
@@ -155,9 +156,9 @@ std::vector<LabelSheet> BuiltInSheets() {
   return sheets;
 }
 
-const LabelSheet* SheetCatalogue::Find(std::string_view name) const {
+const LabelSheetSpec* SheetCatalogue::Find(std::string_view name) const {
   const std::string key = NameKey(name);
-  for (const LabelSheet& sheet : sheets) {
+  for (const LabelSheetSpec& sheet : sheets) {
     if (NameKey(SheetName(sheet)) == key) return &sheet;
   }
   return nullptr;
@@ -195,10 +196,10 @@ SheetCatalogue LoadSheetCatalogue(const SheetSources& sources) {
   SheetCatalogue catalogue;
   // By name key, the first definition met wins: the user's folder, then the built-in set,
   // then the installed folders.
-  std::map<std::string, LabelSheet> found;
+  std::map<std::string, LabelSheetSpec> found;
   std::vector<std::pair<std::string, SheetTemplates::Equivalent>> equivalents;
   std::set<std::string> left_out;  // names of the sheets of a kind not printed on
-  auto add = [&](const LabelSheet& sheet) { found.emplace(NameKey(SheetName(sheet)), sheet); };
+  auto add = [&](const LabelSheetSpec& sheet) { found.emplace(NameKey(SheetName(sheet)), sheet); };
   auto read_dir = [&](const std::string& dir) {
     if (dir.empty()) return;
     for (const std::string& name : platform::Files().ListDirectory(dir)) {
@@ -220,13 +221,13 @@ SheetCatalogue LoadSheetCatalogue(const SheetSources& sources) {
         catalogue.unsupported.push_back(path + ": " + why);
         left_out.insert(NameKey(why.substr(0, why.find(": "))));
       }
-      for (const LabelSheet& sheet : templates.sheets) add(sheet);
+      for (const LabelSheetSpec& sheet : templates.sheets) add(sheet);
       for (const auto& equivalent : templates.equivalents)
         equivalents.emplace_back(path, equivalent);
     }
   };
   read_dir(sources.user_dir);
-  for (const LabelSheet& sheet : BuiltInSheets()) add(sheet);
+  for (const LabelSheetSpec& sheet : BuiltInSheets()) add(sheet);
   for (const std::string& dir : sources.installed_dirs) read_dir(dir);
   // A product sold as another one of its maker takes that one's geometry under its own code.
   for (const auto& [path, equivalent] : equivalents) {
@@ -242,7 +243,7 @@ SheetCatalogue LoadSheetCatalogue(const SheetSources& sources) {
                                   ", a sheet this catalogue does not hold");
       continue;
     }
-    LabelSheet sheet = same->second;
+    LabelSheetSpec sheet = same->second;
     sheet.product = equivalent.product;
     add(sheet);
   }
@@ -261,7 +262,7 @@ std::string FormatMm(double points) {
   return out;
 }
 
-std::string SheetListingLine(const LabelSheet& sheet) {
+std::string SheetListingLine(const LabelSheetSpec& sheet) {
   return SheetName(sheet) + "\t" + sheet.paper + "\t" + std::to_string(sheet.across) + "x" +
          std::to_string(sheet.down) + "\t" + FormatMm(sheet.label_width) + "x" +
          FormatMm(sheet.label_height) + "\t" + FormatMm(sheet.left) + "\t" + FormatMm(sheet.top) +

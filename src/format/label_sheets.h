@@ -9,7 +9,7 @@ namespace zem {
 // A sheet of address labels as sold: rectangular labels in a grid of `across` × `down` on a
 // sheet of paper. Lengths are PostScript points (1/72 inch), measured from the paper's top
 // left corner; the labels are numbered across first, from the top left one.
-struct LabelSheet {
+struct LabelSheetSpec {
   std::string maker;    // "Avery"
   std::string product;  // "L7163"
   std::string paper;    // "A4", "Letter", or the size ("100x150mm") of an unnamed paper
@@ -29,33 +29,33 @@ struct LabelSheet {
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // "Avery L7163": the maker and the product code, as the installation names a sheet.
-std::string SheetName(const LabelSheet& sheet);
+std::string SheetName(const LabelSheetSpec& sheet);
 
 // Why a sheet cannot be printed on (sizes of zero or less, labels that overlap or do not fit
 // on the paper), in words; empty when it can.
-std::string SheetProblem(const LabelSheet& sheet);
+std::string SheetProblem(const LabelSheetSpec& sheet);
 
 // The label at `position` (0 for the first, across first) as its top left corner.
 struct LabelOrigin {
   double x = 0;
   double y = 0;
 };
-LabelOrigin LabelAt(const LabelSheet& sheet, int position);
+LabelOrigin LabelAt(const LabelSheetSpec& sheet, int position);
 
 // The common A4 (and Letter) address-label sheets, with the dimensions their makers publish,
 // so that labels print without any template files installed.
-std::vector<LabelSheet> BuiltInSheets();
+std::vector<LabelSheetSpec> BuiltInSheets();
 
 // The sheets a run can choose from.
 struct SheetCatalogue {
-  std::vector<LabelSheet> sheets;    // sorted by maker and product code, case ignored
-  std::vector<std::string> refused;  // "file: Maker product: why" for a sheet at fault
+  std::vector<LabelSheetSpec> sheets;  // sorted by maker and product code, case ignored
+  std::vector<std::string> refused;    // "file: Maker product: why" for a sheet at fault
   // "file: Maker product: why" for a sheet of a kind labels are not printed on (round labels,
   // several grids on one sheet): no fault, only left out.
   std::vector<std::string> unsupported;
   // The sheet of that name ("apli 01273" finds "APLI 01273": case and runs of blanks do not
   // matter), or null.
-  const LabelSheet* Find(std::string_view name) const;
+  const LabelSheetSpec* Find(std::string_view name) const;
   // Why the sheet of that name was refused, or empty when none was.
   std::string WhyRefused(std::string_view name) const;
 };
@@ -82,6 +82,6 @@ std::string FormatMm(double points);
 
 // One line of the sheet listing: name, paper, "3x7", "63.5x38.1", left, top, horizontal and
 // vertical pitch, separated by tabs.
-std::string SheetListingLine(const LabelSheet& sheet);
+std::string SheetListingLine(const LabelSheetSpec& sheet);
 
 }  // namespace zem

@@ -98,7 +98,7 @@ class TemplateReader {
 
 // The sheet a "Template" element describes, or the reason there is none: `unsupported` tells
 // a kind of sheet labels are not printed on from a template at fault.
-bool ReadTemplate(const xmlNode* node, LabelSheet* sheet, std::string* why, bool* unsupported) {
+bool ReadTemplate(const xmlNode* node, LabelSheetSpec* sheet, std::string* why, bool* unsupported) {
   *unsupported = false;
   TemplateReader reader;
   const std::string size = Attribute(node, "size");
@@ -206,7 +206,7 @@ SheetTemplates ReadSheetTemplates(std::string_view xml) {
   if (!root || !Named(root, "Glabels-templates")) return out;
   out.template_file = true;
   for (const xmlNode* node : Children(root, "Template")) {
-    LabelSheet sheet;
+    LabelSheetSpec sheet;
     sheet.maker = Attribute(node, "brand");
     sheet.product = Attribute(node, "part");
     const std::string name = SheetName(sheet);

@@ -18,7 +18,7 @@ struct SheetTemplates {
   };
   bool template_file = false;  // the root element is "Glabels-templates"
   std::string error;           // the file cannot be read at all (damaged XML), in words
-  std::vector<LabelSheet> sheets;
+  std::vector<LabelSheetSpec> sheets;
   std::vector<Equivalent> equivalents;
   std::vector<std::string> refused;      // "Maker product: why" for a template at fault
   std::vector<std::string> unsupported;  // "Maker product: why" for round labels and the like

@@ -230,7 +230,7 @@ TEST_F(SheetCatalogueTest, FindsByMakerAndProductWhateverTheCase) {
       {"", ""},
   };
   for (const LookupCase& c : cases) {
-    const LabelSheet* sheet = catalogue.Find(c.asked);
+    const LabelSheetSpec* sheet = catalogue.Find(c.asked);
     ASSERT_EQ(sheet != nullptr, *c.found != '\0') << c.asked;
     if (sheet) {
       EXPECT_EQ(SheetListingLine(*sheet).rfind(c.found, 0), 0u) << c.asked;
@@ -279,7 +279,7 @@ TEST_F(SheetCatalogueTest, UserSheetsComeFirstThenBuiltInThenInstalled) {
 TEST(BuiltInSheetsTest, EveryOneFitsItsPaperAndIsUnique) {
   SheetCatalogue catalogue;
   catalogue.sheets = BuiltInSheets();
-  for (const LabelSheet& sheet : catalogue.sheets) {
+  for (const LabelSheetSpec& sheet : catalogue.sheets) {
     EXPECT_EQ(SheetProblem(sheet), "") << SheetName(sheet);
     EXPECT_EQ(catalogue.Find(SheetName(sheet)), &sheet) << SheetName(sheet);
   }

@@ -77,7 +77,7 @@ PdfWords ReadPdfWords(const std::string& pdf_path) {
   return pdf;
 }
 
-std::string LabelsLandOnSheet(const PdfWords& pdf, const LabelSheet& sheet,
+std::string LabelsLandOnSheet(const PdfWords& pdf, const LabelSheetSpec& sheet,
                               const std::vector<std::vector<std::string>>& labels, int first) {
   std::ostringstream faults;
   const int per_sheet = sheet.across * sheet.down;

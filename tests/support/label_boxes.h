@@ -25,7 +25,7 @@ PdfWords ReadPdfWords(const std::string& pdf_path);
 // blanks, UTF-8) lie inside the rectangle of position first + i of the sheets (from 0, across
 // first, a new sheet after the last position), in reading order, nothing else is printed, and
 // the PDF has as many pages as the labels fill. Every fault found, one a line; empty when none.
-std::string LabelsLandOnSheet(const PdfWords& pdf, const LabelSheet& sheet,
+std::string LabelsLandOnSheet(const PdfWords& pdf, const LabelSheetSpec& sheet,
                               const std::vector<std::vector<std::string>>& labels, int first);
 
 }  // namespace zem::testing

@@ -89,7 +89,7 @@ TEST(LabelTextFitTest, TextStaysInsideTheLabel) {
       {"Avery 5167", 24, 3, true},  {"Avery 5167", 24, 5, false}, {"Apli 01273", 35, 6, true},
   };
   for (const FitCase& c : cases) {
-    const LabelSheet& sheet = *catalogue.Find(c.sheet);
+    const LabelSheetSpec& sheet = *catalogue.Find(c.sheet);
     const LabelTextFit fit =
         FitLabelText(sheet, LabelRequest{c.characters, c.lines, 1, 1, ""}, kAdvance, kAscent);
     const std::string name =
@@ -187,7 +187,7 @@ TEST_P(LabelSheetRunTest, EveryWordInsideItsLabelInOrder) {
   platform::Current().files = &files;
   const SheetSources sources{dir.File("templates"), {}};
   const SheetCatalogue catalogue = LoadSheetCatalogue(sources);
-  const LabelSheet* sheet = catalogue.Find(c.sheet);
+  const LabelSheetSpec* sheet = catalogue.Find(c.sheet);
   ASSERT_NE(sheet, nullptr) << c.sheet;
   const LabelRequest request{c.characters, c.lines, sheet->across, sheet->down, c.sheet};
   const std::vector<std::vector<std::string>> labels =

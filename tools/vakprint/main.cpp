@@ -61,7 +61,7 @@ std::string WorkDirectory() {
 // --sheets: the catalogue on standard output, what it had to leave out on standard error.
 int ListSheets() {
   const zem::SheetCatalogue catalogue = zem::LoadSheetCatalogue(zem::DefaultSheetSources());
-  for (const zem::LabelSheet& sheet : catalogue.sheets) {
+  for (const zem::LabelSheetSpec& sheet : catalogue.sheets) {
     std::printf("%s\n", zem::SheetListingLine(sheet).c_str());
   }
   for (const std::string& refused : catalogue.refused) {

@@ -5,7 +5,7 @@
 
 namespace zem::vakprint {
 
-LabelTextFit FitLabelText(const LabelSheet& sheet, const LabelRequest& request, double advance,
+LabelTextFit FitLabelText(const LabelSheetSpec& sheet, const LabelRequest& request, double advance,
                           double ascent) {
   LabelTextFit fit;
   fit.inset = std::min(std::max(kLabelPadding, sheet.inner_margin),
@@ -30,7 +30,7 @@ LabelTextFit FitLabelText(const LabelSheet& sheet, const LabelRequest& request, 
   return fit;
 }
 
-LabelSheetPrinter::LabelSheetPrinter(PdfRenderer* pdf, const LabelSheet& sheet,
+LabelSheetPrinter::LabelSheetPrinter(PdfRenderer* pdf, const LabelSheetSpec& sheet,
                                      const LabelRequest& request, bool outlines)
     : pdf_(pdf),
       sheet_(sheet),

@@ -31,7 +31,7 @@ constexpr double kLargestLabelSize = 12;
 // `request.lines` lines fit inside the label with its padding; where even the smallest size
 // does not fit them, the characters and lines that do. `advance` and `ascent` are the font's,
 // for a size of 1.
-LabelTextFit FitLabelText(const LabelSheet& sheet, const LabelRequest& request, double advance,
+LabelTextFit FitLabelText(const LabelSheetSpec& sheet, const LabelRequest& request, double advance,
                           double ascent);
 
 // Lays each page's labels out on the sheet: the page's grid is cut into cells of the request's
@@ -40,7 +40,7 @@ LabelTextFit FitLabelText(const LabelSheet& sheet, const LabelRequest& request, 
 class LabelSheetPrinter : public PageSink {
  public:
   // `outlines` draws each label's edge too (for pictures of a sheet, never for printing).
-  LabelSheetPrinter(PdfRenderer* pdf, const LabelSheet& sheet, const LabelRequest& request,
+  LabelSheetPrinter(PdfRenderer* pdf, const LabelSheetSpec& sheet, const LabelRequest& request,
                     bool outlines = false);
   bool AddPage(const Page& page) override;
   // Label lines that were cut, or left out, because they did not fit their label.
@@ -50,7 +50,7 @@ class LabelSheetPrinter : public PageSink {
   void DrawLabelLine(int position, long line, const Row& text);
 
   PdfRenderer* pdf_;
-  LabelSheet sheet_;
+  LabelSheetSpec sheet_;
   LabelRequest request_;
   bool outlines_;
   LabelTextFit fit_;

@@ -68,7 +68,7 @@ class Spooler {
   const SpoolJob& job_;
   // The sheet and request the PDF's labels are laid out by, when they are.
   struct Labels {
-    LabelSheet sheet;
+    LabelSheetSpec sheet;
     LabelRequest request;
   };
   bool labels_chosen_ = false;
@@ -132,7 +132,7 @@ void Spooler::ChooseLabelSheet() {
   const LabelRequest& request = *ask.request;
   const SheetCatalogue catalogue = LoadSheetCatalogue(job_.sheet_sources);
   const std::string name = "label sheet \"" + platform::Cp850ToUtf8(request.sheet) + "\"";
-  const LabelSheet* sheet = catalogue.Find(request.sheet);
+  const LabelSheetSpec* sheet = catalogue.Find(request.sheet);
   if (!sheet) {
     const std::string refused = catalogue.WhyRefused(request.sheet);
     return on_grid(refused.empty() ? name + " is not known (vakprint --sheets lists the sheets)"
