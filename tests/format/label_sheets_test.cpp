@@ -7,6 +7,7 @@
 #include <string>
 
 #include "format/sheet_templates.h"
+#include "support/case_name.h"
 #include "support/fake_services.h"
 
 namespace zem {
@@ -18,7 +19,7 @@ struct LengthCase {
   double points;
 };
 
-class SheetLengthTest : public testing::TestWithParam<LengthCase> {};
+class SheetLengthTest : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(SheetLengthTest, ReadsNumberAndUnit) {
   double points = -1;
@@ -30,13 +31,14 @@ TEST_P(SheetLengthTest, ReadsNumberAndUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Units, SheetLengthTest,
-    testing::Values(LengthCase{"10", true, 10}, LengthCase{"280.9pt", true, 280.9},
-                    LengthCase{"1in", true, 72}, LengthCase{"25.4mm", true, 72},
-                    LengthCase{"2.54cm", true, 72}, LengthCase{"2pc", true, 24},
-                    LengthCase{" 3.93386e-16pt", true, 3.93386e-16},
-                    LengthCase{"-4mm", true, -4 * kPointsPerMm}, LengthCase{"", false, 0},
-                    LengthCase{"mm", false, 0}, LengthCase{"10px", false, 0},
-                    LengthCase{"1,5mm", false, 0}, LengthCase{"ten", false, 0}));
+    ::testing::Values(LengthCase{"10", true, 10}, LengthCase{"280.9pt", true, 280.9},
+                      LengthCase{"1in", true, 72}, LengthCase{"25.4mm", true, 72},
+                      LengthCase{"2.54cm", true, 72}, LengthCase{"2pc", true, 24},
+                      LengthCase{" 3.93386e-16pt", true, 3.93386e-16},
+                      LengthCase{"-4mm", true, -4 * kPointsPerMm}, LengthCase{"", false, 0},
+                      LengthCase{"mm", false, 0}, LengthCase{"10px", false, 0},
+                      LengthCase{"1,5mm", false, 0}, LengthCase{"ten", false, 0}),
+    [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.text}); });
 
 // A template file holding one template with the given attributes and label.
 std::string TemplateFile(const std::string& template_attributes, const std::string& label) {
@@ -62,7 +64,7 @@ struct TemplateCase {
   bool unsupported = false;  // left out as a kind of sheet labels are not printed on
 };
 
-class SheetTemplateTest : public testing::TestWithParam<TemplateCase> {};
+class SheetTemplateTest : public ::testing::TestWithParam<TemplateCase> {};
 
 TEST_P(SheetTemplateTest, ReadsOrRefuses) {
   const TemplateCase& c = GetParam();
@@ -81,7 +83,7 @@ TEST_P(SheetTemplateTest, ReadsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, SheetTemplateTest,
-    testing::Values(
+    ::testing::Values(
         TemplateCase{"ThreeBySevenA4",
                      TemplateFile("size=\"A4\"", Rectangle(kGoodSize, kGoodLayout)),
                      "Test T1\tA4\t3x7\t63.5x38.1\t7.21\t15.15\t66.04\t38.1", ""},
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"TwoGrids",
                      TemplateFile("size=\"A4\"", Rectangle(kGoodSize, kGoodLayout + kGoodLayout)),
                      "", "its labels lie in more than one grid", true}),
-    [](const testing::TestParamInfo<TemplateCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<TemplateCase>& info) { return info.param.name; });
 
 struct FileCase {
   const char* name;
@@ -171,7 +173,7 @@ struct FileCase {
   bool template_file;
 };
 
-class SheetFileTest : public testing::TestWithParam<FileCase> {};
+class SheetFileTest : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(SheetFileTest, TellsDamagedFromForeign) {
   const FileCase& c = GetParam();
@@ -184,7 +186,7 @@ TEST_P(SheetFileTest, TellsDamagedFromForeign) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SheetFileTest,
-    testing::Values(
+    ::testing::Values(
         FileCase{"CutShort", "<?xml version=\"1.0\"?>\n<Glabels-templates>\n  <Template brand=",
                  "damaged XML at line 3: ", false},
         FileCase{"UnclosedElement", "<Glabels-templates>\n<Template>\n</Glabels-templates>\n",
@@ -199,10 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "<!DOCTYPE t [<!ENTITY e SYSTEM \"/etc/passwd\">]><Glabels-templates><Template "
                  "brand=\"&e;\" part=\"x\"/></Glabels-templates>",
                  "damaged XML at line 1: ", false}),
-    [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
 // The catalogue over template folders of an in-memory file system.
-class SheetCatalogueTest : public testing::Test {
+class SheetCatalogueTest : public ::testing::Test {
  protected:
   SheetCatalogue Load() {
     return LoadSheetCatalogue(SheetSources{"/home/op/templates", {"/usr/share/templates"}});

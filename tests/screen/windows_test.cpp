@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screen_fixture.h"
+#include "support/case_name.h"
 
 namespace zem::testing {
 namespace {
@@ -325,7 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
     Styles, DrawFrameTest,
     ::testing::Values(FrameCase{0, ' ', ' ', ' ', ' ', ' ', ' '},
                       FrameCase{1, '\xda', '\xbf', '\xc0', '\xd9', '\xc4', '\xb3'},
-                      FrameCase{2, '\xc9', '\xbb', '\xc8', '\xbc', '\xcd', '\xba'}));
+                      FrameCase{2, '\xc9', '\xbb', '\xc8', '\xbc', '\xcd', '\xba'}),
+    [](const auto& info) {
+      return CaseName(info.index, {"style", std::to_string(info.param.style)});
+    });
 
 TEST_F(WindowsTest, DrawFrameWithoutWindowDrawsNothing) {
   PaintPattern();
