@@ -246,7 +246,7 @@ std::unique_ptr<testing::SampleInstallation> Install(const fs::path& root, int l
     std::fprintf(stderr, "%s\n", installation->problem().c_str());
     std::exit(1);
   }
-  Mailing().TemplateName = "RECCAT";
+  installation->parameters.TemplateName = "RECCAT";
   return installation;
 }
 
@@ -348,13 +348,14 @@ double CpuSeconds() {
 // Reads every property, unit and receipt the run reads once, through the record manager, and
 // writes `bytes` bytes to a file in blocks: the floor under the run's time.
 // Kept out of line, so that a profile tells the floor from the run.
-[[gnu::noinline]] double ReadAndWrite(const std::string& path, uintmax_t bytes) {
+[[gnu::noinline]] double ReadAndWrite(const MailingParameters& parameters, const std::string& path,
+                                      uintmax_t bytes) {
   const auto start = std::chrono::steady_clock::now();
   int64_t records = 0;
-  for (int16_t s = FindByKey(kPropertiesFileId, 0, Mailing().FirstCode.substr(0, 2), 1); s == 0;
+  for (int16_t s = FindByKey(kPropertiesFileId, 0, parameters.FirstCode.substr(0, 2), 1); s == 0;
        s = MoveRecords(kPropertiesFileId, 1)) {
     const std::string property = RecordArea(kPropertiesFileId).substr(0, 2);
-    if (property.compare(Mailing().LastCode.substr(0, 2)) > 0) break;
+    if (property.compare(parameters.LastCode.substr(0, 2)) > 0) break;
     for (int16_t u = FindByKey(kUnitsFileId, 0, property, 1);
          u == 0 && RecordArea(kUnitsFileId).compare(0, 2, property) == 0;
          u = MoveRecords(kUnitsFileId, 1)) {
@@ -426,7 +427,7 @@ void TimeRun(benchmark::State& state, bool letters) {
   for (auto _ : state) {
     state.PauseTiming();
     const auto installation = Install(root, last_property);
-    Mailing().OutputKind = letters ? "C" : "E";
+    installation->parameters.OutputKind = letters ? "C" : "E";
     const bool digest = std::getenv("ZEM_BENCH_DIGEST") != nullptr;
     RunFiles run_files(digest);
     platform::Current().files = &run_files;
@@ -438,7 +439,7 @@ void TimeRun(benchmark::State& state, bool letters) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = CpuSeconds();
     const long switches_start = VoluntarySwitches();
-    RunOneMailing();
+    const RunReport report = installation->Run();
     const double run_seconds = Seconds(start);
     const double run_cpu = CpuSeconds() - cpu_start;
     const long run_switches = VoluntarySwitches() - switches_start;
@@ -446,7 +447,8 @@ void TimeRun(benchmark::State& state, bool letters) {
     const size_t peak = g_peak.load() - live_before;
     const uintmax_t print_bytes = fs::file_size(installation->PrintFile());
     const double floor_cpu_start = CpuSeconds();
-    const double floor_seconds = ReadAndWrite(installation->PrintFile() + ".floor", print_bytes);
+    const double floor_seconds =
+        ReadAndWrite(installation->parameters, installation->PrintFile() + ".floor", print_bytes);
     const double floor_cpu = CpuSeconds() - floor_cpu_start;
     fs::remove(installation->PrintFile() + ".floor");
     const std::string merge_floor = installation->PrintFile() + ".merge-floor";
@@ -454,7 +456,7 @@ void TimeRun(benchmark::State& state, bool letters) {
     RewriteLikeTheRun(merge_floor);
     const double merge_cpu = CpuSeconds() - merge_cpu_start;
     fs::remove(merge_floor);
-    const int units = MailingRun().UnitsWritten;
+    const int units = static_cast<int>(report.Units.size());
     state.counters["units"] = units;
     state.counters[letters ? "letters_per_s" : "labels_per_s"] = units / run_seconds;
     state.counters[letters ? "letters_per_cpu_s" : "labels_per_cpu_s"] = units / run_cpu;
@@ -495,12 +497,12 @@ void BM_LetterCost(benchmark::State& state) {
 void BM_TemplateMerge(benchmark::State& state) {
   const fs::path root = Portfolio(static_cast<int>(state.range(0)), kReceiptsPerUnit);
   const auto installation = Install(root, 0);
-  Mailing().OutputKind = "C";
+  installation->parameters.OutputKind = "C";
   std::vector<std::string> letters;
   RunFiles run_files(false);
   platform::Current().files = &run_files;
   g_merge_bytes = &letters;
-  RunOneMailing();
+  installation->Run();
   g_merge_bytes = nullptr;
   platform::Current().files = &installation->host.files;
   MergeTable table;
@@ -509,7 +511,7 @@ void BM_TemplateMerge(benchmark::State& state) {
     const double cpu_start = CpuSeconds();
     for (const std::string& letter : letters) {
       table.Assign(letter);
-      MergeTemplate(Mailing().TemplateName, &table);
+      MergeTemplate(installation->parameters.TemplateName, &table);
     }
     const double cpu = CpuSeconds() - cpu_start;
     ClosePrintFile();

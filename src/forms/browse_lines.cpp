@@ -5,14 +5,13 @@
 #include "forms/browse.h"
 #include "forms/form_engine.h"
 #include "storage/record_ops.h"
+#include "storage/suite_records.h"
 
 namespace zem {
 
 namespace {
 
-constexpr size_t kGroupOffset = 48;
-constexpr size_t kGroupLength = 8;
-constexpr size_t kCodeLength = 8;
+using Texts = TextRecordFields;
 constexpr const char* kJoin = "  ";
 
 std::string Record(int16_t id) {
@@ -28,17 +27,20 @@ std::string LastThreeDigits(const std::string& record, size_t packed_length) {
 
 // A text's group is shown only on the first of the consecutive lines that share it.
 std::string TextLine(int16_t file_id) {
-  const std::string record = Record(kFormTextsFile);
-  const std::string group = RecordText(record, kGroupOffset, kGroupLength);
+  const std::string record = Record(kTextsFileId);
+  const std::string group = RecordText(record, Texts::kGroupOffset, Texts::kGroupLength);
   const bool same_group = PeekMoveWithinLimit(file_id, -1, KeyToComparable(group, file_id));
-  return (same_group ? std::string(kGroupLength + 2, ' ') : group + kJoin) +
-         RecordText(record, 0, kCodeLength) + kJoin + RecordText(record, 8, 40);
+  return (same_group ? std::string(Texts::kGroupLength + 2, ' ') : group + kJoin) +
+         RecordText(record, Texts::kCodeOffset, Texts::kCodeLength) + kJoin +
+         RecordText(record, Texts::kDescriptionOffset, Texts::kDescriptionLength);
 }
 
 std::string UnitLine() {
-  const std::string record = Record(kFormUnitsFile);
-  return LastThreeDigits(record, 4) + kJoin + RecordText(record, 8, 30) + kJoin +
-         RecordText(record, 38, 10);
+  const std::string record = Record(kUnitsFileId);
+  std::string room;
+  const UnitRecord unit(record, room);
+  return LastThreeDigits(std::string(unit.Code()), 4) + kJoin + std::string(unit.OwnerName()) +
+         kJoin + std::string(unit.Designation());
 }
 
 }  // namespace
@@ -48,8 +50,11 @@ std::string BrowseLine(int16_t number, int16_t file_id) {
     case 1:
       return TextLine(file_id);
     case 2: {
-      const std::string record = Record(kFormPropertiesFile);
-      return LastThreeDigits(record, 2) + kJoin + RecordText(record, 8, 30);
+      const std::string record = Record(kPropertiesFileId);
+      std::string room;
+      const PropertyRecord property(record, room);
+      return LastThreeDigits(std::string(property.Code()), 2) + kJoin +
+             std::string(property.Street());
     }
     case 3:
     case 4:
@@ -79,14 +84,14 @@ void StoreChoice(int16_t number, int16_t screen, int16_t field) {
   std::string key;
   switch (number) {
     case 1:
-      key = RecordText(Record(kFormTextsFile), 0, kCodeLength);
+      key = RecordText(Record(kTextsFileId), Texts::kCodeOffset, Texts::kCodeLength);
       break;
     case 2:
-      key = LastThreeDigits(Record(kFormPropertiesFile), 2);
+      key = LastThreeDigits(Record(kPropertiesFileId), 2);
       break;
     case 3:
     case 4:
-      key = LastThreeDigits(Record(kFormUnitsFile), 4);
+      key = LastThreeDigits(Record(kUnitsFileId), 4);
       break;
     default:
       return;

@@ -14,13 +14,14 @@
 #include "startup/session.h"
 #include "storage/file_table.h"
 #include "storage/record_ops.h"
+#include "storage/suite_records.h"
 
 namespace zem {
 
 namespace {
 
-constexpr size_t kDescriptionOffset = 8;
-constexpr size_t kDescriptionLength = 40;
+constexpr size_t kDescriptionOffset = TextRecordFields::kDescriptionOffset;
+constexpr size_t kDescriptionLength = TextRecordFields::kDescriptionLength;
 
 void WriteAt(int row, int column, const std::string& text) {
   LocateInWindow(static_cast<int16_t>(row), static_cast<int16_t>(column));
@@ -36,16 +37,16 @@ std::string Fit(std::string text, size_t width) {
 // or no record has it. The description in the record area is cleared first, so a failed read
 // leaves no earlier record's description behind.
 std::string TextDescription(const std::string& code) {
-  std::string* record = FileRecord(kFormTextsFile);
+  std::string* record = FileRecord(kTextsFileId);
   if (!record || record->size() < kDescriptionOffset + kDescriptionLength)
     return std::string(kDescriptionLength, ' ');
   record->replace(kDescriptionOffset, kDescriptionLength, kDescriptionLength, ' ');
-  if (!IsAllChar(code, ' ')) FindByKey(kFormTextsFile, 0, code, 0);
+  if (!IsAllChar(code, ' ')) FindByKey(kTextsFileId, 0, code, 0);
   return record->substr(kDescriptionOffset, kDescriptionLength);
 }
 
 bool TextCodeExists(const std::string& code) {
-  return FindByKey(kFormTextsFile, 0, code, 0) == kStatusOk;
+  return FindByKey(kTextsFileId, 0, code, 0) == kStatusOk;
 }
 
 // The value as the field's kind shows it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/windows.h"
+#include "storage/suite_files.h"
 
 namespace zem {
 
@@ -17,11 +18,6 @@ constexpr int16_t kFieldStartsBlank = 1;
 constexpr int16_t kFieldHidden = 2;
 constexpr int16_t kFieldDisplayOnly = 4;
 constexpr int16_t kFieldCursorAfterText = 8;
-
-// File ids the text-code fields and the pick lists read.
-constexpr int16_t kFormTextsFile = 60;
-constexpr int16_t kFormPropertiesFile = 506;
-constexpr int16_t kFormUnitsFile = 507;
 
 struct FormField {
   int16_t Row = 0;  // of the label, relative to the current window

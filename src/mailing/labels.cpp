@@ -1,9 +1,6 @@
-// Address labels, two across: each kept unit adds its address as the next label of a row; a
-// full row is printed line by line, a page beginning whenever the previous one is full.
 #include <algorithm>
 
-#include "format/text_utils.h"
-#include "mailing/letter_mailing.h"
+#include "mailing/label_sheet.h"
 #include "mailing/print_file.h"
 
 namespace zem {
@@ -14,58 +11,66 @@ constexpr size_t kLabelLineWidth = 96;
 
 }  // namespace
 
-void AddLabel() {
-  const MailingParameters& parameters = Mailing();
-  MailingRunState& run = MailingRun();
-  const size_t width = static_cast<size_t>(parameters.LabelWidth);
-  ++run.LabelsInRow;
+LabelSheet::LabelSheet(const MailingParameters& parameters)
+    : width_(static_cast<size_t>(parameters.LabelWidth)),
+      lines_per_label_(parameters.LinesPerLabel),
+      across_(LabelsAcross(parameters)),
+      page_lines_((parameters.LabelsPerPage / across_) * parameters.LinesPerLabel) {}
+
+int LabelSheet::Add(const std::array<std::string, 5>& address) {
+  // A row begins on the open page, or on the next one when the last row filled it.
+  if (labels_in_row_ == 0) row_page_ = Printing().PagesBegun + (page_open_ ? 0 : 1);
+  ++labels_in_row_;
   for (int j = 0; j <= 4; ++j) {
     // Only the lines a label prints take cells: a line past LinesPerLabel would be neither
     // printed nor cleared and would grow with every label of the run.
-    if (j >= parameters.LinesPerLabel) break;
+    if (j >= lines_per_label_) break;
     // Each line's cell of `width` characters is added to the row's line.
-    std::string& row = run.LabelLines[j];
+    std::string& row = lines_[static_cast<size_t>(j)];
     if (j == 4) {
       // Address line 3 is right-aligned, ending 7 blanks before the edge of the label (when
       // the label is narrower, the line loses its start).
-      const std::string_view line = run.AddressLines[4];
+      const std::string_view line = address[4];
       const std::string_view text = line.substr(0, line.find_last_not_of(' ') + 1);
-      const size_t shown = std::min(text.size() + 7, width);
-      row.append(width - shown, ' ');
+      const size_t shown = std::min(text.size() + 7, width_);
+      row.append(width_ - shown, ' ');
       const size_t text_shown = shown > 7 ? shown - 7 : 0;
       row.append(text.substr(text.size() - text_shown));
       row.append(shown - text_shown, ' ');
     } else {
-      const std::string& text = run.AddressLines[j];
-      const size_t shown = std::min(width, text.size());
+      const std::string& text = address[static_cast<size_t>(j)];
+      const size_t shown = std::min(width_, text.size());
       row.append(text, 0, shown);
-      row.append(width - shown, ' ');
+      row.append(width_ - shown, ' ');
     }
   }
-  if (run.LabelsInRow == 2) PrintLabelRow();
+  const int page = row_page_;
+  if (labels_in_row_ == across_) PrintRow();
+  return page;
 }
 
-void PrintLabelRow() {
-  const MailingParameters& parameters = Mailing();
-  MailingRunState& run = MailingRun();
-  const size_t width = static_cast<size_t>(parameters.LabelWidth);
-  if (!run.PageOpen) {
-    run.PageOpen = true;
-    BeginPage(run.PageLines);
+void LabelSheet::Finish() {
+  if (labels_in_row_ != 0) PrintRow();
+}
+
+void LabelSheet::PrintRow() {
+  if (!page_open_) {
+    page_open_ = true;
+    BeginPage(page_lines_);
     PrintCommand("@e");
   }
-  for (int i = 0; i < parameters.LinesPerLabel; ++i) {
+  for (int i = 0; i < lines_per_label_; ++i) {
+    std::string& row = lines_[static_cast<size_t>(i)];
     const std::string_view line =
-        std::string_view(run.LabelLines[i])
-            .substr(0, std::min(run.LabelLines[i].size(), kLabelLineWidth));
-    for (size_t c = 1; c <= kLabelLineWidth; c += width) {
-      PrintText(static_cast<int>(c), c - 1 < line.size() ? line.substr(c - 1, width) : "", 0);
+        std::string_view(row).substr(0, std::min(row.size(), kLabelLineWidth));
+    for (size_t c = 1; c <= kLabelLineWidth; c += width_) {
+      PrintText(static_cast<int>(c), c - 1 < line.size() ? line.substr(c - 1, width_) : "", 0);
     }
     PrintText(0, "", 1);
-    run.LabelLines[i].clear();
+    row.clear();
   }
-  run.LabelsInRow = 0;
-  run.PageOpen = Printing().CurrentLine > 0 && Printing().CurrentLine < run.PageLines;
+  labels_in_row_ = 0;
+  page_open_ = Printing().CurrentLine > 0 && Printing().CurrentLine < page_lines_;
 }
 
 }  // namespace zem

@@ -1,92 +1,51 @@
-// One reminder letter: the unit's merge data file and the template merged from it, and the
-// scan of the unit's receipts that counts them and keeps them for the letter's list.
-#include "format/text_utils.h"
-#include "mailing/letter_mailing.h"
+#include "mailing/letter_writer.h"
 #include "mailing/merge_data.h"
 #include "mailing/template_merge.h"
 #include "platform/services.h"
 #include "startup/catalogue.h"
-#include "storage/file_table.h"
-#include "storage/record_ops.h"
 
 namespace zem {
-namespace {
 
-// A receipt's amount in hundredths: a 32-bit little-endian integer at offset 13.
-int32_t ReceiptAmount(const std::string& receipt) {
-  uint32_t bits = 0;
-  for (size_t i = 4; i-- > 0;) {
-    const size_t at = 13 + i;
-    bits = (bits << 8) | static_cast<unsigned char>(at < receipt.size() ? receipt[at] : 0);
-  }
-  return static_cast<int32_t>(bits);
+LetterWriter::LetterWriter(const std::array<std::string, 8>& letterhead,
+                           const std::string& letter_date, ProblemReporter tell)
+    : letterhead_(letterhead), dates_(LetterDateValues(letter_date)), tell_(std::move(tell)) {}
+
+LetterWriter::~LetterWriter() {
+  Close();
 }
 
-}  // namespace
-
-void ScanReceipts() {
-  const MailingParameters& parameters = Mailing();
-  MailingRunState& run = MailingRun();
-  run.ReceiptCount = 0;
-  run.ReceiptTotal = 0;
-  run.Receipts.clear();
-  const std::string unit_code = RecordArea(kUnitsFileId).substr(0, 4);
-  const std::string wanted = TrimTrailingBlanks(parameters.StateSelector);
-  // Labels need the count and the total only; a letter lists the receipts.
-  const bool listed = parameters.OutputKind == "C";
-  int16_t status = FindByKey(kReceiptsFileId, 0, unit_code, 1);
-  while (status == 0) {
-    const std::string& receipt = RecordArea(kReceiptsFileId);
-    if (receipt.compare(0, 4, unit_code) > 0) break;
-    const char state = receipt.size() > 17 ? receipt[17] : ' ';
-    if (StateSelected(state, wanted)) {
-      const int32_t amount = ReceiptAmount(receipt);
-      if (listed) run.Receipts.push_back({receipt.substr(4, 4), amount});
-      ++run.ReceiptCount;
-      run.ReceiptTotal += amount;
-    }
-    status = MoveRecords(kReceiptsFileId, 1);
-  }
-}
-
-bool WriteLetter() {
-  const MailingParameters& parameters = Mailing();
-  MailingRunState& run = MailingRun();
+bool LetterWriter::Write(const SelectedUnit& unit, std::string_view template_name) {
   const std::string path = MergeDataPath();
   platform::FileSystem& files = platform::Files();
-  if (run.MergeFile == nullptr || run.MergeFileSystem != &files || run.MergeFilePath != path) {
-    CloseMergeFile();
-    run.MergeFile = files.OpenRewritten(path);
-    run.MergeFileSystem = &files;
-    run.MergeFilePath = path;
+  if (file_ == nullptr || file_system_ != &files || path_ != path) {
+    Close();
+    file_ = files.OpenRewritten(path);
+    file_system_ = &files;
+    path_ = path;
   }
   // The bytes of each letter's file are written in the room of the one before.
-  static std::string room;
-  MergeDataWriter merge(run.MergeFile.get(), std::move(room));
-  merge.WriteHeading(Letterhead().Lines, run.LetterDates, run.AddressLines);
-  merge.BeginReceipts(run.ReceiptCount, run.ReceiptTotal);
-  for (const MailingRunState::SelectedReceipt& receipt : run.Receipts) {
+  MergeDataWriter merge(file_.get(), std::move(room_));
+  merge.WriteHeading(letterhead_, dates_, unit.AddressLines);
+  merge.BeginReceipts(unit.ReceiptCount, unit.ReceiptTotal);
+  for (const SelectedReceipt& receipt : unit.Receipts)
     merge.AddReceipt(receipt.Date, receipt.Amount);
-  }
   merge.EndReceipts();
+  for (const MergeValue& extra : unit.ExtraMergeValues) merge.WriteEntry(extra.Name, extra.Value);
   if (!merge.Close()) {
-    run.MergeFile.reset();
-    TellOperator(Translate("NO ES POT ESCRIURE EL FITXER DE DADES ") + path);
+    file_.reset();
+    tell_(Translate("NO ES POT ESCRIURE EL FITXER DE DADES ") + path);
     return false;
   }
   // The template takes the values as just written; the file stays for whoever reads it (it
-  // holds them already: a rewriting is not buffered). The
-  // table is kept from letter to letter so that its room is reused.
-  static MergeTable table;
-  table.Assign(merge.bytes());
-  room = merge.TakeBytes();
-  return MergeTemplate(parameters.TemplateName, &table);
+  // holds them already: a rewriting is not buffered).
+  table_.Assign(merge.bytes());
+  room_ = merge.TakeBytes();
+  return MergeTemplate(template_name, &table_);
 }
 
-void CloseMergeFile() {
-  MailingRunState& run = MailingRun();
-  if (run.MergeFile != nullptr) run.MergeFile->Close();
-  run.MergeFile.reset();
+void LetterWriter::Close() {
+  if (file_ != nullptr) file_->Close();
+  file_.reset();
 }
 
 }  // namespace zem

@@ -9,7 +9,6 @@
 #include "format/text_utils.h"
 #include "forms/form_engine.h"
 #include "forms/form_tables.h"
-#include "mailing/letter_mailing.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
 
@@ -29,7 +28,10 @@ int16_t Count(int16_t field) {
   return static_cast<int16_t>(std::min(LeadingValue(V(field)), 32767.0));
 }
 
-void FillParameters(MailingParameters& p) {
+}  // namespace
+
+MailingParameters ParametersFromScreen() {
+  MailingParameters p;
   p.LetterDate = ParseDate(V(1));
   p.TemplateName = V(2);
   p.FirstCode = PackCode(V(3) + "." + V(4));
@@ -44,14 +46,12 @@ void FillParameters(MailingParameters& p) {
   p.LinesPerLabel = Count(14);
   p.LabelsPerPage = Count(15);
   p.LabelsAcross = 2;
+  return p;
 }
-
-}  // namespace
 
 int16_t CheckParameters(int16_t screen, int16_t& key) {
   if (screen != kParameterScreen || key == keys::kEsc) return 0;
-  MailingParameters& p = Mailing();
-  FillParameters(p);
+  const MailingParameters p = ParametersFromScreen();
   bool redo = (p.OutputKind == "C" && IsAllChar(p.TemplateName, ' ')) || p.FirstCode > p.LastCode ||
               p.MinCount > p.MaxCount || p.MinTotal > p.MaxTotal;
   if (p.LabelsPerPage % p.LabelsAcross != 0) {
@@ -69,11 +69,13 @@ int16_t CheckParameters(int16_t screen, int16_t& key) {
 
 void InstallParameterScreen() {
   Form().CompletionCheck = CheckParameters;
-  SetParameterScreen([](MailingParameters&) {
-    int16_t key = 0;
-    RunScreen(kParameterScreen, 0, 0, key);
-    return key != keys::kEsc;
-  });
+}
+
+std::optional<MailingParameters> RunParameterScreen() {
+  int16_t key = 0;
+  RunScreen(kParameterScreen, 0, 0, key);
+  if (key == keys::kEsc) return std::nullopt;
+  return ParametersFromScreen();
 }
 
 }  // namespace zem

@@ -111,6 +111,7 @@ bool OpenPrintFile(std::string_view output_device) {
   WritePendingAndClose();
   state.File = platform::Files().OpenOutput(PrintFilePath(), false);
   state.WriteFailed = false;
+  state.PagesBegun = 0;
   ++state.Opened;
   if (!state.File) return false;
   WriteRecord("DEVICE", output_device);
@@ -161,6 +162,7 @@ void BeginPage(int lines) {
   char* out = state.Pending.Room(4 + kNumberRoom + kLineEndRoom);
   EndRecord(PutPrintNumber(PutBytes(out, "PAGE"), lines));
   state.PageLength = static_cast<int16_t>(lines);
+  ++state.PagesBegun;
   state.CurrentLine = 0;
   state.CurrentColumn = 0;
 }

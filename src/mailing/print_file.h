@@ -44,6 +44,7 @@ struct PrintState {
   int16_t CurrentLine = 0;   // line within the page, 0 at the top
   int16_t CurrentColumn = 0;
   int16_t PageLength = 0;  // lines of the last page begun; 0 until the first page
+  int PagesBegun = 0;      // page records written since the print file was opened
   int Opened = 0;  // print files opened so far (never reset): tells one run's file from the next
   // Records built and not yet handed to the file: they go in blocks of many records, one
   // write each (the room is reused, so writing a record allocates nothing). A failed block

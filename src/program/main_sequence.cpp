@@ -14,6 +14,7 @@
 #include "startup/session.h"
 #include "storage/file_table.h"
 #include "storage/open_file.h"
+#include "storage/suite_files.h"
 
 namespace zem {
 
@@ -66,10 +67,10 @@ std::string FormProblemMessage(const FormLoadResult& load) {
 void OpenDataFiles() {
   ProgramState& p = Program();
   const std::string& root = Session().RootDir;
-  OpenDataFile(kTextsFileId, root + "DADES\\Textos", &p.Texts);
-  OpenDataFile(kPropertiesFileId, root + "DADES\\FinquesV", &p.Properties);
-  OpenDataFile(kUnitsFileId, root + "DADES\\DepartaV", &p.Units);
-  OpenDataFile(kReceiptsFileId, root + "DADES\\CobramV", &p.Receipts);
+  OpenDataFile(kTextsFileId, root + kTextsFileName, &p.Texts);
+  OpenDataFile(kPropertiesFileId, root + kPropertiesFileName, &p.Properties);
+  OpenDataFile(kUnitsFileId, root + kUnitsFileName, &p.Units);
+  OpenDataFile(kReceiptsFileId, root + kReceiptsFileName, &p.Receipts);
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ int RunProgram() {
 
   OpenDataFiles();
   InstallParameterScreen();
-  RunLetterMailing();
+  RunLetterMailing(RunParameterScreen);
   CloseAllFiles();
   ResetRecordManager();
   return 0;

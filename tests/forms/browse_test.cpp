@@ -1,4 +1,3 @@
-#include "format/dates.h"
 #include "forms/browse.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "format/dates.h"
 #include "forms/browse_file.h"
 #include "forms/form_engine.h"
 #include "forms/form_tables.h"
 #include "forms_fixture.h"
-#include "support/memory_records.h"
 #include "storage/record_ops.h"
+#include "support/memory_records.h"
 
 namespace zem::testing {
 namespace {
@@ -54,7 +54,7 @@ class BrowseTest : public RecordsFormTest {
       work_file = services.files.Exists(BrowseFile::Path())
                       ? services.files.Contents(BrowseFile::Path())
                       : "(none)";
-      const int slot = FindFileSlot(kFormPropertiesFile);
+      const int slot = FindFileSlot(kPropertiesFileId);
       lock_mode = slot > 0 ? OpenFiles().Slots[slot].LockMode : -1;
       return std::string();
     };
@@ -73,10 +73,10 @@ class BrowseTest : public RecordsFormTest {
     std::vector<std::string> records;
     for (int n = 1; n <= count; ++n)
       records.push_back(PropertyRecord(n, "Carrer " + std::to_string(n), "", ""));
-    AddFile(kFormPropertiesFile, "FinquesV", 160, {{{1, 2, 0}}}, records);
+    AddFile(kPropertiesFileId, "FinquesV", 160, {{{1, 2, 0}}}, records);
   }
   void AddUnits() {
-    AddFile(kFormUnitsFile, "DepartaV", 200, {{{1, 2, 0}, {3, 2, 0}}},
+    AddFile(kUnitsFileId, "DepartaV", 200, {{{1, 2, 0}, {3, 2, 0}}},
             {UnitRecord(12, 1, "Puig*Joan", "1r 1a"), UnitRecord(13, 1, "Font*Anna", "Baixos"),
              UnitRecord(13, 2, "Roca*Pere", "1r")});
   }
@@ -135,9 +135,9 @@ TEST_F(BrowseTest, TheWorkFileHoldsEveryListedLineWithItsRecordPosition) {
   std::string expected;
   uint32_t previous = 0;
   for (const char* code : {"CAPCAL", "RECCAS", "RECCAT", "ZZZ"}) {
-    ASSERT_EQ(FindByKey(kFormTextsFile, 0, Fit(code, 8), 0), 0);
-    const uint32_t record = GetPosition(kFormTextsFile);
-    const std::string& area = areas_[kFormTextsFile];
+    ASSERT_EQ(FindByKey(kTextsFileId, 0, Fit(code, 8), 0), 0);
+    const uint32_t record = GetPosition(kTextsFileId);
+    const std::string& area = areas_[kTextsFileId];
     const bool shown = previous == 0 || std::string(code) != "RECCAT";
     const std::string line = (shown ? area.substr(48, 8) + "  " : std::string(10, ' ')) +
                              area.substr(0, 8) + "  " + area.substr(8, 40);
@@ -247,17 +247,17 @@ TEST_F(BrowseTest, EscTypedDuringTheReadingStopsItAndKeepsTheLinesRead) {
   int16_t result = -1;
   RunBrowse(2, result);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(UnpackDigits(areas_[kFormPropertiesFile].substr(0, 2)), "0002");
+  EXPECT_EQ(UnpackDigits(areas_[kPropertiesFileId].substr(0, 2)), "0002");
 }
 
 TEST_F(BrowseTest, TheLockModeIsZeroWhileTheListReadsAndComesBackAfterwards) {
   AddProperties(2);
-  SetLockMode(kFormPropertiesFile, "a");
+  SetLockMode(kPropertiesFileId, "a");
   PushKey(kAltX);
   int16_t result = 0;
   RunBrowse(2, result);
   EXPECT_EQ(lock_mode, 0);
-  EXPECT_EQ(OpenFiles().Slots[FindFileSlot(kFormPropertiesFile)].LockMode, 1);
+  EXPECT_EQ(OpenFiles().Slots[FindFileSlot(kPropertiesFileId)].LockMode, 1);
   EXPECT_TRUE(OpenFiles().LockModeStack.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "format/dates.h"
+#include "format/text_utils.h"
 #include "forms/form_engine.h"
 #include "forms/form_tables.h"
 #include "forms_fixture.h"
@@ -46,12 +47,10 @@ class NotingConsole : public platform::MemoryConsole {
 class ParameterCheckTest : public FormTest {
  protected:
   ParameterCheckTest() {
-    ResetMailing();
     Load(ParameterForm());
     for (int16_t n = 1; n <= 15; ++n) SetFieldValue(1, n, kValues[n - 1]);
     SetFieldValue(2, 1, "Z");  // blanked only when the confirmation runs
   }
-  ~ParameterCheckTest() override { ResetMailing(); }
 };
 
 struct RefusalCase {
@@ -98,7 +97,8 @@ TEST_F(ParameterCheckTest, EscAndOtherScreensPassUnchecked) {
   EXPECT_EQ(CheckParameters(1, key), 0);
   key = kEnter;
   EXPECT_EQ(CheckParameters(2, key), 0);
-  EXPECT_EQ(Mailing().TemplateName, MailingParameters{}.TemplateName);
+  // The confirmation screen did not run: its answer field was not blanked.
+  EXPECT_EQ(TrimBlanks(FieldValue(2, 1)), "Z");
 }
 
 TEST_F(ParameterCheckTest, AnAnswerOtherThanSStartsTheParameterScreenAgain) {
@@ -112,7 +112,7 @@ TEST_F(ParameterCheckTest, AnAnswerOtherThanSStartsTheParameterScreenAgain) {
   RunScreen(1, 0, 0, key);
   EXPECT_EQ(key, kEnter);
   EXPECT_EQ(services.console.Pending(), 0u);
-  const MailingParameters& p = Mailing();
+  const MailingParameters p = ParametersFromScreen();
   EXPECT_EQ(p.LetterDate, PackDigits("20240305"));
   EXPECT_EQ(p.TemplateName, "RECCAT  ");
   EXPECT_EQ(p.FirstCode, PackCode("12.1"));

@@ -115,7 +115,7 @@ class RecordsFormTest : public FormTest {
 
   // Texts: code (8), description (40), group (8); key 0 the code, key 1 group and code.
   void AddTexts(const std::vector<std::string>& records) {
-    AddFile(kFormTextsFile, "Textos", 64, {{{1, 8, 0}}, {{49, 8, 0}, {1, 8, 0}}}, records);
+    AddFile(kTextsFileId, "Textos", 64, {{{1, 8, 0}}, {{49, 8, 0}, {1, 8, 0}}}, records);
   }
 
   static std::string TextRecord(const std::string& code, const std::string& description,

@@ -50,7 +50,7 @@ class GoldenTest : public ::testing::Test {
 
   // Runs once and compares the print file and its rendering with tests/golden/<name>.tmp/.txt.
   void RunAndCompare(const std::string& name) {
-    RunOneMailing();
+    installation_->Run();
     const auto& calls = installation_->processes.calls;
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].program, root_->path().string() + "/EXE/VAKPRINT");
@@ -88,29 +88,29 @@ TEST_F(GoldenTest, TextsFileListsEveryTemplate) {
 }
 
 TEST_F(GoldenTest, AllUnitsLettersInCatalan) {
-  Mailing().TemplateName = "RECCAT";
+  installation_->parameters.TemplateName = "RECCAT";
   RunAndCompare("letters_cat");
 }
 
 TEST_F(GoldenTest, ReturnedReceiptsOfProperties2To5InSpanish) {
   Session().Language = "SPA";
-  Mailing().TemplateName = "RECCAS";
-  Mailing().FirstCode = PackCode("2.0");
-  Mailing().LastCode = PackCode("5.999");
-  Mailing().StateSelector = "D";
+  installation_->parameters.TemplateName = "RECCAS";
+  installation_->parameters.FirstCode = PackCode("2.0");
+  installation_->parameters.LastCode = PackCode("5.999");
+  installation_->parameters.StateSelector = "D";
   RunAndCompare("letters_spa_returned");
 }
 
 TEST_F(GoldenTest, LabelsWithNineLines) {
-  Mailing().OutputKind = "E";
+  installation_->parameters.OutputKind = "E";
   RunAndCompare("labels_9");
 }
 
 TEST_F(GoldenTest, LabelsWithThreeLines) {
-  Mailing().OutputKind = "E";
-  Mailing().LinesPerLabel = 3;
-  Mailing().LabelWidth = 40;
-  Mailing().LabelsPerPage = 10;
+  installation_->parameters.OutputKind = "E";
+  installation_->parameters.LinesPerLabel = 3;
+  installation_->parameters.LabelWidth = 40;
+  installation_->parameters.LabelsPerPage = 10;
   RunAndCompare("labels_3");
 }
 
@@ -123,14 +123,14 @@ TEST_F(GoldenTest, InstalledSpoolerPrintsTheRun) {
   platform::Current().processes = &installation_->host.processes;
   // The child reads the work directory from the real environment.
   ASSERT_EQ(::setenv("VAKTMP", installation_->env.Get("VAKTMP").c_str(), 1), 0);
-  Mailing().OutputKind = "E";
-  Mailing().LinesPerLabel = 3;
-  Mailing().LabelWidth = 40;
-  Mailing().LabelsPerPage = 10;
+  installation_->parameters.OutputKind = "E";
+  installation_->parameters.LinesPerLabel = 3;
+  installation_->parameters.LabelWidth = 40;
+  installation_->parameters.LabelsPerPage = 10;
   Session().OutputDevice = "TXT";
   const fs::path printed = platform::Files().HostPath(Session().WorkDir + "vakprint.txt");
   fs::remove(printed);
-  EXPECT_TRUE(RunOneMailing());
+  EXPECT_TRUE(installation_->Run().Succeeded());
   ::unsetenv("VAKTMP");
   EXPECT_EQ(ReadAll(printed),
             ReadAll(fs::path(ZEM_SOURCE_DIR) / "tests" / "golden" / "labels_3.txt"));

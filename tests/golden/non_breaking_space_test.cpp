@@ -64,9 +64,9 @@ class NonBreakingSpaceTest : public ::testing::Test {
   std::string RunProperty1(const std::string& output_kind) {
     testing::SampleInstallation installation(root_->path().string(), "1.999");
     EXPECT_EQ(installation.problem(), "");
-    Mailing().TemplateName = "RECCAT";
-    Mailing().OutputKind = output_kind;
-    EXPECT_TRUE(RunOneMailing());
+    installation.parameters.TemplateName = "RECCAT";
+    installation.parameters.OutputKind = output_kind;
+    EXPECT_TRUE(installation.Run().Succeeded());
     const vakprint::PrintRendering rendering =
         vakprint::RenderPrintFile(ReadAll(installation.PrintFile()));
     EXPECT_TRUE(rendering.ok) << rendering.error;

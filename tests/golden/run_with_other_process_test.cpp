@@ -120,8 +120,8 @@ class RunWithOtherProcessTest : public ::testing::Test {
       if (letters.size() == 1 && after_first) after_first();
     });
     platform::Current().files = &files;
-    Mailing().TemplateName = "RECCAT";
-    EXPECT_TRUE(RunOneMailing());
+    installation.parameters.TemplateName = "RECCAT";
+    EXPECT_TRUE(installation.Run().Succeeded());
     platform::Current().files = &installation.host.files;
     return letters;
   }

@@ -1,10 +1,11 @@
 // Address labels two across: cells, rows, pages, and the label parameters refused before a run.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "mailing/letter_mailing.h"
+#include "mailing/label_sheet.h"
 #include "mailing/print_file.h"
 #include "platform/program_state.h"
 #include "platform/services.h"
@@ -44,14 +45,12 @@ class LabelsTest : public testing::Test {
   // Prints labels for `addresses` as one run with the current parameters; returns the print
   // file's bytes.
   std::string PrintLabels(const std::vector<Address>& addresses) {
-    Mailing().OutputKind = "E";
+    parameters_.OutputKind = "E";
     EXPECT_TRUE(OpenPrintFile("LPT1"));
-    StartMailingRun();
-    for (const Address& address : addresses) {
-      MailingRun().AddressLines = address.lines;
-      AddLabel();
-    }
-    if (MailingRun().LabelsInRow != 0) PrintLabelRow();
+    sheet_.emplace(parameters_);
+    pages_.clear();
+    for (const Address& address : addresses) pages_.push_back(sheet_->Add(address.lines));
+    sheet_->Finish();
     EXPECT_TRUE(ClosePrintFile());
     return services_.files.Contents("/work/vakprint.tmp");
   }
@@ -63,6 +62,9 @@ class LabelsTest : public testing::Test {
   }
 
   platform::FakeServices services_;
+  MailingParameters parameters_;
+  std::optional<LabelSheet> sheet_;
+  std::vector<int> pages_;  // the page each label went on
 };
 
 // Address lines are code page 850, as the records hold them.
@@ -120,13 +122,13 @@ class LabelLayoutTest : public LabelsTest, public testing::WithParamInterface<La
 
 TEST_P(LabelLayoutTest, RendersRowsAndPages) {
   const LayoutCase& c = GetParam();
-  Mailing().LabelWidth = c.width;
-  Mailing().LinesPerLabel = c.lines_per_label;
-  Mailing().LabelsPerPage = c.labels_per_page;
+  parameters_.LabelWidth = c.width;
+  parameters_.LinesPerLabel = c.lines_per_label;
+  parameters_.LabelsPerPage = c.labels_per_page;
   std::string bytes = PrintLabels(c.addresses);
   EXPECT_EQ(Rendered(bytes), c.expected);
   // Every label line of the buffer is empty again after the run.
-  for (const std::string& line : MailingRun().LabelLines) EXPECT_TRUE(line.empty());
+  for (int i = 0; i < kLabelLines; ++i) EXPECT_TRUE(sheet_->Line(i).empty()) << i;
 }
 
 // The last address line ends 7 blanks before the label's edge: in width 30 "(Barcelona)"
@@ -176,9 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 TEST_F(LabelsTest, RowsContinueOnTheOpenPage) {
-  Mailing().LabelWidth = 30;
-  Mailing().LinesPerLabel = 3;
-  Mailing().LabelsPerPage = 4;  // two rows a page
+  parameters_.LabelWidth = 30;
+  parameters_.LinesPerLabel = 3;
+  parameters_.LabelsPerPage = 4;  // two rows a page
   std::vector<std::string> records = Records(PrintLabels({kA, kB, kC, kA, kB}));
   int pages = 0;
   int commands = 0;
@@ -191,6 +193,7 @@ TEST_F(LabelsTest, RowsContinueOnTheOpenPage) {
   }
   EXPECT_EQ(pages, 2);  // rows 1-2 on page 1, row 3 on page 2
   EXPECT_EQ(commands, 2);
+  EXPECT_EQ(pages_, (std::vector<int>{1, 1, 1, 1, 2}));
 }
 
 // The last address line ends 7 blanks before the label's edge whatever the width: a narrow
@@ -210,14 +213,13 @@ TEST_F(LabelsTest, LastLineEndsSevenBlanksBeforeTheEdge) {
       {9, "", std::string(9, ' ')},
   };
   for (const auto& c : cases) {
-    MailingRun() = MailingRunState{};
-    Mailing().LabelWidth = c.width;
-    Mailing().LinesPerLabel = 5;
-    MailingRun().AddressLines = {"V001001", "", "", "", c.line};
-    AddLabel();
-    EXPECT_EQ(MailingRun().LabelLines[4], c.cell) << c.width << " " << c.line;
-    EXPECT_EQ(MailingRun().LabelLines[0], std::string("V001001").substr(0, c.width) +
-                                              std::string(c.width > 7 ? c.width - 7 : 0, ' '));
+    parameters_.LabelWidth = c.width;
+    parameters_.LinesPerLabel = 5;
+    LabelSheet sheet(parameters_);
+    sheet.Add({"V001001", "", "", "", c.line});
+    EXPECT_EQ(sheet.Line(4), c.cell) << c.width << " " << c.line;
+    EXPECT_EQ(sheet.Line(0), std::string("V001001").substr(0, c.width) +
+                                 std::string(c.width > 7 ? c.width - 7 : 0, ' '));
   }
 }
 

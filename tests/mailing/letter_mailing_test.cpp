@@ -11,7 +11,10 @@
 #include "format/dates.h"
 #include "format/edit_mask.h"
 #include "format/text_utils.h"
+#include "mailing/address_lines.h"
+#include "mailing/mailing_run.h"
 #include "mailing/print_file.h"
+#include "mailing/receipt_scan.h"
 #include "mailing/template_merge.h"
 #include "platform/program_state.h"
 #include "platform/services.h"
@@ -94,26 +97,33 @@ class MailingTest : public ::testing::Test {
       records_.Insert("CobramV.dat",
                       ReceiptRecord(2, 2, "20260" + std::to_string(month) + "15", 1, 100, 'P'));
     }
-    for (auto [id, name, area] : {std::tuple{kTextsFileId, "DADES\\Textos", &texts_},
-                                  std::tuple{kPropertiesFileId, "DADES\\FinquesV", &properties_},
-                                  std::tuple{kUnitsFileId, "DADES\\DepartaV", &units_},
-                                  std::tuple{kReceiptsFileId, "DADES\\CobramV", &receipts_}}) {
+    for (auto [id, name, area] : {std::tuple{kTextsFileId, kTextsFileName, &texts_},
+                                  std::tuple{kPropertiesFileId, kPropertiesFileName, &properties_},
+                                  std::tuple{kUnitsFileId, kUnitsFileName, &units_},
+                                  std::tuple{kReceiptsFileId, kReceiptsFileName, &receipts_}}) {
       ASSERT_EQ(OpenDataFile(id, Session().RootDir + name, area), 0) << name;
     }
-    Mailing().FirstCode = PackCode("1.0");
-    Mailing().LastCode = PackCode("999.999");
-    Mailing().LetterDate = PackDigits("20261208");
+    parameters_.FirstCode = PackCode("1.0");
+    parameters_.LastCode = PackCode("999.999");
+    parameters_.LetterDate = PackDigits("20261208");
   }
   void TearDown() override { ResetProgramState(); }
 
+  // A run with the fixture's parameters and the session's letterhead, device and spooler.
+  MailingRun NewRun() { return MailingRun(parameters_, SessionResources(ReadLetterhead())); }
+  // The output of the selected units, without the spooler.
+  RunReport SelectAndProduce() {
+    MailingRun run = NewRun();
+    return run.Produce(run.Select());
+  }
+
   // Runs with labels and returns the DES0 of every unit written, in order.
   std::vector<std::string> UnitsWritten() {
-    Mailing().OutputKind = "E";
-    Mailing().LabelWidth = 45;
-    Mailing().LinesPerLabel = 1;
-    EXPECT_TRUE(OpenPrintFile("LPT1"));
-    ProduceMailingOutput();
-    EXPECT_TRUE(ClosePrintFile());
+    parameters_.OutputKind = "E";
+    parameters_.LabelWidth = 45;
+    parameters_.LinesPerLabel = 1;
+    last_report_ = SelectAndProduce();
+    EXPECT_TRUE(last_report_.OutputWritten);
     std::string bytes = services_.files.Contents("/work/vakprint.tmp");
     std::vector<std::string> units;
     for (size_t at = bytes.find(",V"); at != std::string::npos; at = bytes.find(",V", at + 1)) {
@@ -126,6 +136,8 @@ class MailingTest : public ::testing::Test {
   AnsweringConsole console_;
   testing::MemoryRecords records_;
   std::string texts_, properties_, units_, receipts_;
+  MailingParameters parameters_;
+  RunReport last_report_;
 };
 
 struct SelectionCase {
@@ -142,15 +154,15 @@ class SelectionTest : public MailingTest, public ::testing::WithParamInterface<S
 
 TEST_P(SelectionTest, WritesTheUnitsWithinRangesAndLimits) {
   const SelectionCase& c = GetParam();
-  Mailing().FirstCode = PackCode(c.first);
-  Mailing().LastCode = PackCode(c.last);
-  Mailing().StateSelector = c.selector;
-  Mailing().MinCount = c.min_count;
-  Mailing().MaxCount = c.max_count;
-  Mailing().MinTotal = c.min_total;
-  Mailing().MaxTotal = c.max_total;
+  parameters_.FirstCode = PackCode(c.first);
+  parameters_.LastCode = PackCode(c.last);
+  parameters_.StateSelector = c.selector;
+  parameters_.MinCount = c.min_count;
+  parameters_.MaxCount = c.max_count;
+  parameters_.MinTotal = c.min_total;
+  parameters_.MaxTotal = c.max_total;
   EXPECT_EQ(UnitsWritten(), c.expected);
-  EXPECT_EQ(MailingRun().UnitsWritten, static_cast<int>(c.expected.size()));
+  EXPECT_EQ(last_report_.Units.size(), c.expected.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,17 +232,15 @@ TEST_F(MailingTest, ScanCountsAndTotalsTheSelectedReceipts) {
       {2, "T", 0, 0},     {2, "C", 1, 3000},  {3, "D", 2, 0},    {3, "T", 2, 0},
   };
   // Letters keep the selected receipts for their list; labels count and total them alone.
-  for (const char* output : {"C", "E"}) {
-    Mailing().OutputKind = output;
-    const bool listed = Mailing().OutputKind == "C";
+  for (const bool listed : {true, false}) {
     for (const ScanCase& c : cases) {
-      ASSERT_EQ(FindByKey(kUnitsFileId, 0, PackCode("1." + std::to_string(c.unit)), 0), 0);
-      Mailing().StateSelector = c.selector;
-      ScanReceipts();
-      EXPECT_EQ(MailingRun().ReceiptCount, c.count) << output << c.unit << c.selector;
-      EXPECT_EQ(MailingRun().Receipts.size(), listed ? static_cast<size_t>(c.count) : 0u)
-          << output << c.unit << c.selector;
-      EXPECT_EQ(MailingRun().ReceiptTotal, c.total) << output << c.unit << c.selector;
+      SelectedUnit unit;
+      ScanReceipts(kReceiptsFileId, PackCode("1." + std::to_string(c.unit)), c.selector, listed,
+                   unit);
+      EXPECT_EQ(unit.ReceiptCount, c.count) << listed << c.unit << c.selector;
+      EXPECT_EQ(unit.Receipts.size(), listed ? static_cast<size_t>(c.count) : 0u)
+          << listed << c.unit << c.selector;
+      EXPECT_EQ(unit.ReceiptTotal, c.total) << listed << c.unit << c.selector;
     }
   }
 }
@@ -263,11 +273,14 @@ class AddressTest : public ::testing::TestWithParam<AddressCase> {};
 TEST_P(AddressTest, BuildsDes0ToDes4) {
   const AddressCase& c = GetParam();
   std::array<std::string, 5> lines;
-  BuildAddressLines(c.property, c.unit, lines);
+  std::string property_room, unit_room;
+  const zem::PropertyRecord property(c.property, property_room);
+  const zem::UnitRecord unit(c.unit, unit_room);
+  BuildAddressLines(property, unit, lines);
   EXPECT_EQ(lines, c.expected);
   // Lines reused from another unit's address end up holding this unit's alone.
   lines.fill(std::string(200, 'x'));
-  BuildAddressLines(c.property, c.unit, lines);
+  BuildAddressLines(property, unit, lines);
   EXPECT_EQ(lines, c.expected);
 }
 
@@ -311,13 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A letter: the merge data file holds every entry in order, the receipts three to a line.
 TEST_F(MailingTest, LetterWritesTheMergeDataFileAndPrints) {
   services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES1 #NUMREB @TOTPEN\r\n#RELPEN\r\n");
-  Mailing().TemplateName = "CARTA";
-  Mailing().FirstCode = PackCode("2.2");
-  Mailing().LastCode = PackCode("2.2");
-  LoadLetterhead();
-  ASSERT_TRUE(OpenPrintFile("LPT1"));
-  ProduceMailingOutput();
-  ASSERT_TRUE(ClosePrintFile());
+  parameters_.TemplateName = "CARTA";
+  parameters_.FirstCode = PackCode("2.2");
+  parameters_.LastCode = PackCode("2.2");
+  ASSERT_TRUE(SelectAndProduce().OutputWritten);
   std::string merge = services_.files.Contents("/work/merge.tmp");
   const std::vector<std::string> names = {
       "MEM1", "MEM2", "MEM3", "MEM4", "MEM5", "MEM6", "MEM7", "MEM8", "FEC0",   "FEC1",   "FECHA",
@@ -366,13 +376,11 @@ TEST_F(MailingTest, LetterWritesTheMergeDataFileAndPrints) {
 // without reading the file back.
 TEST_F(MailingTest, EachLetterLeavesExactlyItsOwnMergeDataFile) {
   services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0 @NUMREB\r\n");
-  Mailing().TemplateName = "CARTA";
-  Mailing().LastCode = PackCode("2.1");
-  LoadLetterhead();
-  ASSERT_TRUE(OpenPrintFile("LPT1"));
-  ProduceMailingOutput();
-  ASSERT_TRUE(ClosePrintFile());
-  EXPECT_EQ(MailingRun().UnitsWritten, 2);
+  parameters_.TemplateName = "CARTA";
+  parameters_.LastCode = PackCode("2.1");
+  const RunReport report = SelectAndProduce();
+  ASSERT_TRUE(report.OutputWritten);
+  EXPECT_EQ(report.Units.size(), 2u);
   const std::string merge = services_.files.Contents("/work/merge.tmp");
   const std::string list_start = "\x7fRELPEN\r\n\x01";
   const size_t list = merge.find(list_start);
@@ -389,50 +397,42 @@ TEST_F(MailingTest, EachLetterLeavesExactlyItsOwnMergeDataFile) {
   EXPECT_NE(print.find("V002001 1"), std::string::npos) << print;
 }
 
-// The merge data file stays open through one run's letters only: the run closes it at its end
-// and the next one writes it wherever the work directory then is. Where it cannot be made the
-// run stops at the first letter with one report.
-TEST_F(MailingTest, MergeDataFileIsKeptOpenForOneRunOnly) {
+// The merge data file is written wherever the work directory is when a run begins; where it
+// cannot be made the letters stop at the first one with one report.
+TEST_F(MailingTest, MergeDataFileGoesToTheRunsWorkDirectory) {
   services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0 @NUMREB\r\n");
-  Mailing().TemplateName = "CARTA";
-  Mailing().LastCode = PackCode("2.1");
-  LoadLetterhead();
+  parameters_.TemplateName = "CARTA";
+  parameters_.LastCode = PackCode("2.1");
   services_.files.MakeDir("/other");
-  const struct {
-    const char* work_dir;
-    int letters;
-    int reports;
-  } runs[] = {{"/work/", 2, 0}, {"/other/", 2, 0}, {"/missing/", 0, 1}};
-  for (const auto& run : runs) {
-    SCOPED_TRACE(run.work_dir);
-    Session().WorkDir = "/work/";
-    ASSERT_TRUE(OpenPrintFile("LPT1"));
-    Session().WorkDir = run.work_dir;
-    console_.answered = 0;
-    ProduceMailingOutput();
-    ASSERT_TRUE(ClosePrintFile());
-    EXPECT_EQ(MailingRun().UnitsWritten, run.letters);
-    EXPECT_EQ(console_.answered, run.reports);
-    EXPECT_EQ(MailingRun().MergeFile, nullptr);
-    if (run.letters > 0) {
-      EXPECT_NE(services_.files.Contents(std::string(run.work_dir) + "merge.tmp").find("V002001"),
-                std::string::npos);
-    }
+  for (const char* work_dir : {"/work/", "/other/"}) {
+    SCOPED_TRACE(work_dir);
+    Session().WorkDir = work_dir;
+    const RunReport report = SelectAndProduce();
+    ASSERT_TRUE(report.OutputWritten);
+    EXPECT_EQ(report.Units.size(), 2u);
+    EXPECT_EQ(console_.answered, 0);
+    EXPECT_NE(services_.files.Contents(std::string(work_dir) + "merge.tmp").find("V002001"),
+              std::string::npos);
   }
+  Session().WorkDir = "/missing/";
+  int reports = 0;
+  LetterWriter letters(ReadLetterhead(), parameters_.LetterDate,
+                       [&reports](const std::string&) { ++reports; });
+  EXPECT_FALSE(letters.Write(SelectedUnit{}, "CARTA"));
+  EXPECT_EQ(reports, 1);
+  EXPECT_FALSE(letters.MergeFileOpen());
   EXPECT_FALSE(services_.files.Exists("/missing/merge.tmp"));
 }
 
 // The template is read for a run's first letter and used for all of them; the next run (a new
 // print file) reads it again and sees an edit made in between.
 TEST_F(MailingTest, TemplatesAreReadOncePerRun) {
-  Mailing().TemplateName = "CARTA";
-  LoadLetterhead();
+  parameters_.TemplateName = "CARTA";
   for (const std::string text : {"first @DES0", "second @DES0"}) {
     services_.files.AddFile("/root/TEXTOS/CARTA.txt", text + "\r\n");
-    ASSERT_TRUE(OpenPrintFile("LPT1"));
-    ProduceMailingOutput();
-    ASSERT_TRUE(ClosePrintFile());
-    EXPECT_GT(MailingRun().UnitsWritten, 1);
+    const RunReport report = SelectAndProduce();
+    ASSERT_TRUE(report.OutputWritten);
+    EXPECT_GT(report.Units.size(), 1u);
     const std::string print = services_.files.Contents("/work/vakprint.tmp");
     EXPECT_NE(print.find(text.substr(0, text.find(' ')) + " V001001"), std::string::npos) << print;
   }
@@ -441,14 +441,12 @@ TEST_F(MailingTest, TemplatesAreReadOncePerRun) {
 
 TEST_F(MailingTest, NoSelectedReceiptsGiveByteOneAloneInTheList) {
   services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0\r\n");
-  Mailing().TemplateName = "CARTA";
-  Mailing().FirstCode = PackCode("3.1");
-  Mailing().LastCode = PackCode("3.1");
-  Mailing().MinCount = 0;
-  Mailing().MinTotal = 0;
-  ASSERT_TRUE(OpenPrintFile("LPT1"));
-  ProduceMailingOutput();
-  ASSERT_TRUE(ClosePrintFile());
+  parameters_.TemplateName = "CARTA";
+  parameters_.FirstCode = PackCode("3.1");
+  parameters_.LastCode = PackCode("3.1");
+  parameters_.MinCount = 0;
+  parameters_.MinTotal = 0;
+  ASSERT_TRUE(SelectAndProduce().OutputWritten);
   std::string merge = services_.files.Contents("/work/merge.tmp");
   EXPECT_NE(merge.find("\x7fNUMREB\r\n   0\xff\r\n"), std::string::npos);
   EXPECT_TRUE(merge.ends_with("\x7fRELPEN\r\n\x01\xff\r\n"));
@@ -457,15 +455,15 @@ TEST_F(MailingTest, NoSelectedReceiptsGiveByteOneAloneInTheList) {
 TEST_F(MailingTest, AmountsUseThePrintingCurrencyDuringTheRunOnly) {
   services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@TOTPEN\r\n");
   SetCurrency("x,P");  // pesetas as the alternative currency
-  Mailing().TemplateName = "CARTA";
-  Mailing().FirstCode = PackCode("2.1");
-  Mailing().LastCode = PackCode("2.1");
+  parameters_.TemplateName = "CARTA";
+  parameters_.FirstCode = PackCode("2.1");
+  parameters_.LastCode = PackCode("2.1");
   SetCurrency("p");
   const std::string in_pesetas = FormatAmount("Z,ZZZ,ZZZ,ZZ9-", 123456);
   SetCurrency("");
   const std::string in_euros = FormatAmount("Z,ZZZ,ZZZ,ZZ9-", 123456);
   ASSERT_NE(in_pesetas, in_euros);
-  RunOneMailing();
+  NewRun().Run();
   std::string merge = services_.files.Contents("/work/merge.tmp");
   EXPECT_NE(merge.find("\x7fTOTPEN\r\n" + in_pesetas + "\xff"), std::string::npos) << merge;
   EXPECT_EQ(merge.find(in_euros), std::string::npos);
@@ -474,10 +472,12 @@ TEST_F(MailingTest, AmountsUseThePrintingCurrencyDuringTheRunOnly) {
 
 TEST_F(MailingTest, SpoolerRunsAfterEveryRunEvenWithNothingSelected) {
   services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0\r\n");
-  Mailing().TemplateName = "CARTA";
-  Mailing().FirstCode = PackCode("9.0");
-  Mailing().LastCode = PackCode("9.9");
-  EXPECT_TRUE(RunOneMailing());
+  parameters_.TemplateName = "CARTA";
+  parameters_.FirstCode = PackCode("9.0");
+  parameters_.LastCode = PackCode("9.9");
+  const RunReport report = NewRun().Run();
+  EXPECT_TRUE(report.Succeeded());
+  EXPECT_TRUE(report.Units.empty());
   ASSERT_EQ(services_.processes.calls.size(), 1u);
   EXPECT_EQ(services_.processes.calls[0].program, services_.files.HostPath("/root/EXE/VAKPRINT"));
   EXPECT_TRUE(services_.processes.calls[0].args.empty());
@@ -487,9 +487,12 @@ TEST_F(MailingTest, SpoolerRunsAfterEveryRunEvenWithNothingSelected) {
 
 TEST_F(MailingTest, UnwritablePrintFileIsReportedAndNotSpooled) {
   services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0\r\n");
-  Mailing().TemplateName = "CARTA";
+  parameters_.TemplateName = "CARTA";
   Session().WorkDir = "/missing/";  // no such directory: the print file cannot be created
-  EXPECT_FALSE(RunOneMailing());
+  const RunReport report = NewRun().Run();
+  EXPECT_FALSE(report.OutputWritten);
+  EXPECT_FALSE(report.Succeeded());
+  EXPECT_NE(report.Problem.find("/missing/vakprint.tmp"), std::string::npos) << report.Problem;
   EXPECT_TRUE(services_.processes.calls.empty());
   EXPECT_EQ(console_.answered, 1);  // the operator saw the message
   EXPECT_EQ(Currency().Active, Currency().Main);
@@ -499,11 +502,11 @@ TEST_F(MailingTest, UnwritablePrintFileIsReportedAndNotSpooled) {
 // suite's separator.
 TEST_F(MailingTest, UnwritablePrintFileIsNamedByItsHostPath) {
   services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0\r\n");
-  Mailing().TemplateName = "CARTA";
+  parameters_.TemplateName = "CARTA";
   for (const char* work_dir : {"/missing/", "/missing\\", "/missing/\\"}) {
     SCOPED_TRACE(work_dir);
     Session().WorkDir = work_dir;
-    EXPECT_FALSE(RunOneMailing());
+    EXPECT_FALSE(NewRun().Run().OutputWritten);
     EXPECT_NE(console_.shown.find("/missing/vakprint.tmp"), std::string::npos) << console_.shown;
     EXPECT_EQ(console_.shown.find('\\'), std::string::npos) << console_.shown;
   }
@@ -512,25 +515,110 @@ TEST_F(MailingTest, UnwritablePrintFileIsNamedByItsHostPath) {
 TEST_F(MailingTest, MissingTemplateStopsTheRunAfterOneReport) {
   int reports = 0;
   SetMergeProblemReporter([&](const std::string&) { ++reports; });
-  Mailing().TemplateName = "NOEXISTE";
-  EXPECT_TRUE(RunOneMailing());
+  parameters_.TemplateName = "NOEXISTE";
+  const RunReport report = NewRun().Run();
   SetMergeProblemReporter(nullptr);
   EXPECT_EQ(reports, 1);  // three units qualify, one report
-  EXPECT_EQ(MailingRun().UnitsWritten, 0);
+  EXPECT_TRUE(report.Units.empty());
+  EXPECT_FALSE(report.Succeeded());
   EXPECT_EQ(services_.processes.calls.size(), 1u);
 }
 
-TEST_F(MailingTest, LetterheadIsReadOnceWithMissingKeysEmpty) {
-  LoadLetterhead();
+// The run's report: each written unit with its owner, receipts, kind and first page, the
+// totals, and what the spooler answered.
+TEST_F(MailingTest, ReportListsEveryWrittenUnit) {
+  services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0\r\n");
+  parameters_.TemplateName = "CARTA";
+  parameters_.LinesPerLabel = 1;
+  const struct {
+    const char* output;
+    OutputKind kind;
+    std::vector<int> first_pages;
+    int pages;
+    int spooler_exit;
+  } cases[] = {{"C", OutputKind::kLetter, {1, 2, 3}, 3, 0},   // every letter begins a page
+               {"E", OutputKind::kLabel, {1, 1, 1}, 1, 0},    // two rows on one sheet
+               {"C", OutputKind::kLetter, {1, 2, 3}, 3, 4}};  // the spooler failed
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    parameters_.OutputKind = c.output;
+    services_.processes.exit_code = c.spooler_exit;
+    const RunReport report = NewRun().Run();
+    ASSERT_EQ(report.Units.size(), 3u);
+    const struct {
+      const char* code;
+      const char* owner;
+      int count;
+      double total;
+    } units[] = {{"1.1", "Puig*Joan", 3, 16000},
+                 {"2.1", "Vila*Rosa", 1, 123456},
+                 {"2.2", "Sala*Marc", 5, 500}};
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(report.Units[i].Code, PackCode(units[i].code)) << i;
+      EXPECT_EQ(report.Units[i].OwnerName, units[i].owner) << i;
+      EXPECT_EQ(report.Units[i].ReceiptCount, units[i].count) << i;
+      EXPECT_EQ(report.Units[i].ReceiptTotal, units[i].total) << i;
+      EXPECT_EQ(report.Units[i].Kind, c.kind) << i;
+      EXPECT_EQ(report.Units[i].FirstPage, c.first_pages[i]) << i;
+    }
+    EXPECT_EQ(report.Kind, c.kind);
+    EXPECT_EQ(report.Receipts, 9);
+    EXPECT_EQ(report.Total, 16000 + 123456 + 500);
+    EXPECT_EQ(report.Pages, c.pages);
+    EXPECT_TRUE(report.OutputWritten);
+    EXPECT_TRUE(report.SpoolerRan);
+    EXPECT_EQ(report.SpoolerExit, c.spooler_exit);
+    EXPECT_EQ(report.Succeeded(), c.spooler_exit == 0);
+  }
+}
+
+// A selection is values: taking it writes nothing, and producing a reviewed list writes just
+// its units, each with its own template and merge values where given.
+TEST_F(MailingTest, ReviewedSelectionIsProducedAsGiven) {
+  services_.files.AddFile("/root/TEXTOS/CARTA.txt", "carta @DES0\r\n");
+  services_.files.AddFile("/root/TEXTOS/OTRA.txt", "otra @DES0 @NIVELL\r\n");
+  parameters_.TemplateName = "CARTA";
+  MailingRun run = NewRun();
+  std::vector<SelectedUnit> units = run.Select();
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(units[0].AddressLines[0], "V001001");
+  EXPECT_EQ(units[0].Receipts.size(), 3u);
+  EXPECT_FALSE(services_.files.Exists("/work/vakprint.tmp"));
+  EXPECT_FALSE(services_.files.Exists("/work/merge.tmp"));
+  units.erase(units.begin() + 1);
+  units[1].TemplateName = "OTRA";
+  units[1].ExtraMergeValues.push_back({"NIVELL", "2"});
+  const RunReport report = run.Produce(units);
+  ASSERT_EQ(report.Units.size(), 2u);
+  const std::string print = services_.files.Contents("/work/vakprint.tmp");
+  EXPECT_NE(print.find("carta V001001"), std::string::npos) << print;
+  EXPECT_EQ(print.find("V002001"), std::string::npos) << print;
+  EXPECT_NE(print.find("otra V002002 2"), std::string::npos) << print;
+  EXPECT_TRUE(services_.files.Contents("/work/merge.tmp").ends_with("\x7fNIVELL\r\n2\xff\r\n"));
+  EXPECT_TRUE(services_.processes.calls.empty());  // producing does not spool
+}
+
+// The selection hook sees every kept unit before it is written and may drop it.
+TEST_F(MailingTest, SelectionHookDropsUnits) {
+  parameters_.OutputKind = "E";
+  MailingRun run = NewRun();
+  std::vector<std::string> seen;
+  run.OnSelected = [&seen](SelectedUnit& unit) {
+    seen.push_back(unit.AddressLines[0]);
+    return unit.AddressLines[0] != "V002001";
+  };
+  const RunReport report = run.Run();
+  EXPECT_EQ(seen, (std::vector<std::string>{"V001001", "V002001", "V002002"}));
+  ASSERT_EQ(report.Units.size(), 2u);
+  EXPECT_EQ(report.Units[1].Code, PackCode("2.2"));
+}
+
+TEST_F(MailingTest, LetterheadIsReadWithMissingKeysEmpty) {
   const std::array<std::string, 8> expected = {
       "Administraci\xa2 Prova", "", "  C. Nou, 1", "", "", "", "", ""};
-  EXPECT_EQ(Letterhead().Lines, expected);
+  EXPECT_EQ(ReadLetterhead(), expected);
   services_.files.AddFile("/root/Nera.ini", "[Administrador]\r\nMEM1=Changed\r\n");
-  LoadLetterhead();  // already loaded: the file is not read again
-  EXPECT_EQ(Letterhead().Lines, expected);
-  ResetLetterhead();
-  LoadLetterhead();
-  EXPECT_EQ(Letterhead().Lines[0], "Changed");
+  EXPECT_EQ(ReadLetterhead()[0], "Changed");
 }
 
 // The parameter screen loop: each accepted screen is one run with its spooler; refused label
@@ -544,24 +632,23 @@ TEST_F(MailingTest, LoopRunsUntilEscAndRefusesUnusableLabels) {
   };
   const std::vector<Step> steps = {{"C", 45, 9}, {"E", 0, 9}, {"E", 45, 101}, {"E", 45, 3}};
   size_t shown = 0;
-  SetParameterScreen([&](MailingParameters& parameters) {
-    if (shown == steps.size()) return false;  // Esc
+  RunLetterMailing([&]() -> std::optional<MailingParameters> {
+    if (shown == steps.size()) return std::nullopt;  // Esc
+    MailingParameters parameters = parameters_;
     parameters.TemplateName = "CARTA";
     parameters.OutputKind = steps[shown].output_kind;
     parameters.LabelWidth = steps[shown].width;
     parameters.LinesPerLabel = steps[shown].lines;
     ++shown;
-    return true;
+    return parameters;
   });
-  RunLetterMailing();
   EXPECT_EQ(shown, steps.size());
   EXPECT_EQ(console_.answered, 2);                  // one message for each refused screen
   EXPECT_EQ(services_.processes.calls.size(), 2u);  // the two usable runs only
-  EXPECT_TRUE(Letterhead().Loaded);
 }
 
 TEST_F(MailingTest, WithoutAParameterScreenTheLoopLeavesAtOnce) {
-  RunLetterMailing();
+  RunLetterMailing({});
   EXPECT_TRUE(services_.processes.calls.empty());
   EXPECT_FALSE(services_.files.Exists("/work/vakprint.tmp"));
 }

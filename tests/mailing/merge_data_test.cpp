@@ -9,6 +9,7 @@
 
 #include "format/dates.h"
 #include "format/edit_mask.h"
+#include "mailing/address_lines.h"
 #include "mailing/amount_in_words.h"
 #include "mailing/letter_mailing.h"
 #include "mailing/print_file.h"
@@ -262,7 +263,9 @@ TEST_F(MergeDataTest, UnitReferenceFromTheUnitCode) {
   unit.replace(0, 4, PackDigits("00070012"));
   const std::string property(200, ' ');
   MergeLetter letter = SampleLetter(0);
-  BuildAddressLines(property, unit, letter.Address);
+  std::string property_room, unit_room;
+  BuildAddressLines(zem::PropertyRecord(property, property_room), zem::UnitRecord(unit, unit_room),
+                    letter.Address);
   ASSERT_TRUE(WriteMergeData(MergeDataPath(), letter));
   EXPECT_EQ(Find(Written(), "DES0"), "V007012");
 }

@@ -27,8 +27,6 @@ TEST(ProgramState, ResetClearsEveryOwnerAndHook) {
   PushString("kept");
   SetCurrency("a,E");
   OpenFiles().Slots[1].Id = 7;
-  Mailing().TemplateName = "RECCAT";
-  SetParameterScreen([](MailingParameters&) { return true; });
   SetMergeProblemReporter([](const std::string&) {});
   SetEndProgramHook([](int) {});
 
@@ -42,8 +40,6 @@ TEST(ProgramState, ResetClearsEveryOwnerAndHook) {
   EXPECT_TRUE(StringStack().Data.empty());
   EXPECT_EQ(Currency().Main, "");
   EXPECT_EQ(OpenFiles().Slots[1].Id, 0);
-  EXPECT_EQ(Mailing().TemplateName, MailingParameters{}.TemplateName);
-  EXPECT_FALSE(MailingRun().Screen);
   EXPECT_FALSE(Merging().Reporter);
   EXPECT_EQ(ProgramEnd().Hook, nullptr);
 }

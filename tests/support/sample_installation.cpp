@@ -23,17 +23,16 @@ SampleInstallation::SampleInstallation(const std::string& root, const std::strin
   services.processes = &processes;
   ResetProgramState();
   LoadSession();
-  LoadLetterhead();
-  for (auto [id, name, area] : {std::tuple{kTextsFileId, "DADES\\Textos", &texts_},
-                                std::tuple{kPropertiesFileId, "DADES\\FinquesV", &properties_},
-                                std::tuple{kUnitsFileId, "DADES\\DepartaV", &units_},
-                                std::tuple{kReceiptsFileId, "DADES\\CobramV", &receipts_}}) {
+  letterhead = ReadLetterhead();
+  for (auto [id, name, area] : {std::tuple{kTextsFileId, kTextsFileName, &texts_},
+                                std::tuple{kPropertiesFileId, kPropertiesFileName, &properties_},
+                                std::tuple{kUnitsFileId, kUnitsFileName, &units_},
+                                std::tuple{kReceiptsFileId, kReceiptsFileName, &receipts_}}) {
     if (OpenDataFile(id, Session().RootDir + name, area) != 0) {
       problem_ = std::string("cannot open ") + name;
       return;
     }
   }
-  MailingParameters& parameters = Mailing();
   parameters.LetterDate = Session().SessionDate;
   parameters.FirstCode = PackCode("1.0");
   parameters.LastCode = PackCode(last_code);
@@ -42,6 +41,11 @@ SampleInstallation::SampleInstallation(const std::string& root, const std::strin
 SampleInstallation::~SampleInstallation() {
   ResetRecordManager();
   ResetProgramState();
+}
+
+RunReport SampleInstallation::Run() {
+  MailingRun run(parameters, SessionResources(letterhead));
+  return run.Run();
 }
 
 std::string SampleInstallation::PrintFile() const {

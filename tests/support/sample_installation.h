@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "mailing/mailing_parameters.h"
+#include "mailing/run_report.h"
 #include "platform/services.h"
 #include "support/fake_clock.h"
 #include "support/map_environment.h"
@@ -13,7 +16,7 @@ namespace zem::testing {
 // or a generated portfolio laid out the same way), as a mailing run finds them: the host file
 // system and the real record manager, VAKROOT, VAKEXE and VAKTMP pointing into the root, the
 // sample session's date (8 December 2026) and a process runner that only records the spooler.
-// The program state is reset, the session and letterhead loaded, the texts, properties, units
+// The program state is reset, the session and the letterhead read, the texts, properties, units
 // and receipts files open and the parameters at the parameter screen's defaults, the codes
 // running from 1.0 to `last_code`. Everything is undone when the object goes.
 class SampleInstallation {
@@ -27,7 +30,13 @@ class SampleInstallation {
   const std::string& problem() const { return problem_; }
   // The print file of the work directory, as a host path.
   std::string PrintFile() const;
+  // One mailing run with `parameters` and the session's letterhead, device and spooler.
+  RunReport Run();
 
+  // The parameters a run takes: the screen's defaults, the session date, codes 1.0 to the
+  // last code.
+  MailingParameters parameters;
+  std::array<std::string, 8> letterhead;  // read from the installation's user file
   platform::HostServices host;
   platform::MapEnvironment env;
   platform::FakeClock clock{{2026, 12, 8}};

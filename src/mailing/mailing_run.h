@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mailing/letter_writer.h"
+#include "mailing/mailing_parameters.h"
+#include "mailing/run_report.h"
+#include "mailing/selected_unit.h"
+#include "storage/suite_files.h"
+
+namespace zem {
+
+// The data files a run reads, as open in the file table.
+struct MailingFiles {
+  int16_t Properties = kPropertiesFileId;
+  int16_t Units = kUnitsFileId;
+  int16_t Receipts = kReceiptsFileId;
+};
+
+// What a run reads and writes besides its parameters.
+struct MailingResources {
+  MailingFiles Files;
+  std::array<std::string, 8> Letterhead;  // MEM1 to MEM8
+  std::string OutputDevice;               // the print file's device record
+  // The spooler as the platform runs it (a host path) and its arguments; empty: not run.
+  std::string Spooler;
+  std::vector<std::string> SpoolerArguments;
+  // Reads the spooler's one-line result once it has ended (given its exit code); empty: the
+  // result is told by the exit code alone.
+  std::function<std::string(int exit_code)> SpoolerResult;
+  // Where problems go; empty: a message window on row 12, acknowledged with a key.
+  ProblemReporter Tell;
+};
+
+// One mailing run over the suite's data files: walks the units of the chosen properties in key
+// order, keeps those whose selected receipts fall within the limits, and writes a letter or a
+// label for each into a new print file, which the spooler then prints.
+//
+// The run can be taken in steps: Select() walks and returns the kept units as values without
+// writing anything; Produce() writes the output for a given list (possibly reviewed, shortened,
+// or given per-unit templates and merge values); Spool() hands the print file to the spooler.
+// Run() does all three in one pass without keeping the units.
+class MailingRun {
+ public:
+  MailingRun(MailingParameters parameters, MailingResources resources);
+
+  const MailingParameters& parameters() const { return parameters_; }
+
+  // Called for every unit the walk keeps, before it is selected or written: may change it
+  // (a template, merge values) or drop it (false).
+  std::function<bool(SelectedUnit&)> OnSelected;
+
+  // The walk: calls `visit` for every kept unit (its room is reused for the next one: copy
+  // what is kept). `visit` returns false to end the walk.
+  void Walk(const std::function<bool(SelectedUnit&)>& visit);
+  // The kept units, in key order.
+  std::vector<SelectedUnit> Select();
+
+  // Writes the output of `units` into a new print file (no spooler).
+  RunReport Produce(const std::vector<SelectedUnit>& units);
+  // Runs the spooler on the print file, when the output was written.
+  void Spool(RunReport& report);
+
+  // Walk, output and spooler in one pass.
+  RunReport Run();
+  // Output of `units` and spooler.
+  RunReport Run(const std::vector<SelectedUnit>& units);
+
+ private:
+  class Output;
+  void Tell(const std::string& text) const;
+
+  MailingParameters parameters_;
+  MailingResources resources_;
+  SelectedUnit unit_;                      // the unit being walked, its room reused
+  std::string property_, unit_record_;     // the current records, copied
+  std::string property_room_, unit_room_;  // short records padded with blanks
+};
+
+}  // namespace zem

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "mailing/selected_unit.h"
+
+namespace zem {
+
+// Counts and totals a unit's selected receipts (state `wanted`, trailing blanks already
+// trimmed; "T" selects "P" and "D") from the receipts file open under `receipts_file`, into
+// the unit's ReceiptCount and ReceiptTotal; when `listed`, also keeps them in its Receipts,
+// so that a letter lists the very receipts it counted with one scan.
+void ScanReceipts(int16_t receipts_file, std::string_view unit_code, std::string_view wanted,
+                  bool listed, SelectedUnit& unit);
+
+}  // namespace zem
