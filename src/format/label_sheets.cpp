@@ -262,6 +262,13 @@ std::string FormatMm(double points) {
   return out;
 }
 
+std::string LabelsCommand(long characters, long lines, int across, int down,
+                          std::string_view sheet) {
+  return std::string(kLabelsCommand) + " " + std::to_string(characters) + " " +
+         std::to_string(lines) + " " + std::to_string(across) + "x" + std::to_string(down) + " " +
+         std::string(sheet);
+}
+
 std::string SheetListingLine(const LabelSheetSpec& sheet) {
   return SheetName(sheet) + "\t" + sheet.paper + "\t" + std::to_string(sheet.across) + "x" +
          std::to_string(sheet.down) + "\t" + FormatMm(sheet.label_width) + "x" +

@@ -80,6 +80,14 @@ SheetCatalogue LoadSheetCatalogue(const SheetSources& sources);
 // zeros ("63.5", "7.21", "0").
 std::string FormatMm(double points);
 
+// The print-file command (the text after "*") by which a labels print file names its sheet:
+// "ETIQUETES <characters> <lines> <across>x<down> <sheet>". Each label is a cell of the page's
+// grid, <characters> columns wide and <lines> lines high, <across> cells side by side and
+// <down> rows of them to a page.
+constexpr std::string_view kLabelsCommand = "ETIQUETES";
+std::string LabelsCommand(long characters, long lines, int across, int down,
+                          std::string_view sheet);
+
 // One line of the sheet listing: name, paper, "3x7", "63.5x38.1", left, top, horizontal and
 // vertical pitch, separated by tabs.
 std::string SheetListingLine(const LabelSheetSpec& sheet);

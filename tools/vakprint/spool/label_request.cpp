@@ -2,13 +2,14 @@
 
 #include <charconv>
 
+#include "format/label_sheets.h"
 #include "platform/cp850.h"
 #include "tools/vakprint/spool/print_reader.h"
 
 namespace zem::vakprint {
 namespace {
 
-constexpr std::string_view kKeyword = "ETIQUETES";
+constexpr std::string_view kKeyword = kLabelsCommand;
 // Far beyond any label, small enough that cells times labels stay within a page's columns.
 constexpr long kLargestCount = 4096;
 
@@ -30,9 +31,8 @@ bool Count(std::string_view word, long* value) {
 }  // namespace
 
 std::string LabelCommand(const LabelRequest& request) {
-  return std::string(kKeyword) + " " + std::to_string(request.characters) + " " +
-         std::to_string(request.lines) + " " + std::to_string(request.across) + "x" +
-         std::to_string(request.down) + " " + request.sheet;
+  return LabelsCommand(request.characters, request.lines, request.across, request.down,
+                       request.sheet);
 }
 
 bool IsLabelCommand(std::string_view command) {

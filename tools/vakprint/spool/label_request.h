@@ -6,10 +6,8 @@
 
 namespace zem::vakprint {
 
-// What a labels print file asks for, in a command record written before its first page:
-// "*ETIQUETES <characters> <lines> <across>x<down> <sheet>". Each label is a cell of the page's
-// grid, <characters> columns wide and <lines> lines high, <across> cells side by side and
-// <down> rows of them to a page, and goes on the sheet named <sheet> ("Avery L7163").
+// What a labels print file asks for, in its labels command (format/label_sheets.h) written
+// before its first page: the cells of the grid that hold the labels, and the sheet they go on.
 struct LabelRequest {
   long characters = 0;
   long lines = 0;

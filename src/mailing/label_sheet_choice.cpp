@@ -1,0 +1,25 @@
+#include "mailing/label_sheet_choice.h"
+
+#include "format/config_file.h"
+#include "format/text_utils.h"
+
+namespace zem {
+
+LabelSheetChoice ChooseLabelSheet(const std::string& user_file, const SheetSources& sources) {
+  LabelSheetChoice choice;
+  choice.name = TrimBlanks(ReadConfigValue(user_file, "Etiquetes", "Full"));
+  if (choice.name.empty()) return choice;
+  const SheetCatalogue catalogue = LoadSheetCatalogue(sources);
+  if (const LabelSheetSpec* sheet = catalogue.Find(choice.name)) {
+    choice.across = sheet->across;
+    choice.down = sheet->down;
+  }
+  return choice;
+}
+
+std::string LabelSheetCommand(const LabelSheetChoice& choice, int characters, int lines, int down) {
+  if (choice.name.empty()) return std::string();
+  return LabelsCommand(characters, lines, choice.across, down, choice.name);
+}
+
+}  // namespace zem
