@@ -9,7 +9,8 @@ namespace zem {
 
 // Address labels printed across a sheet into the open print file: each kept unit's address
 // becomes the next label of a row; a full row is printed line by line, a page beginning
-// whenever the previous one is full.
+// whenever the previous one is full. On a named sheet of labels the print file begins with
+// the labels command that names it, and its rows are as wide as its labels across.
 class LabelSheet {
  public:
   explicit LabelSheet(const MailingParameters& parameters);
@@ -31,6 +32,7 @@ class LabelSheet {
   int lines_per_label_;
   int across_;
   int page_lines_;
+  size_t row_width_;  // a printed label line is cut to this many characters
   std::array<std::string, kLabelLines> lines_;
   int labels_in_row_ = 0;
   bool page_open_ = false;

@@ -17,6 +17,14 @@ LabelSheetChoice ChooseLabelSheet(const std::string& user_file, const SheetSourc
   return choice;
 }
 
+void ApplyLabelSheet(const LabelSheetChoice& choice, MailingParameters& parameters) {
+  if (parameters.Letters() || choice.name.empty()) return;
+  parameters.LabelSheetName = choice.name;
+  if (!choice.known()) return;
+  parameters.LabelsAcross = static_cast<int16_t>(choice.across);
+  parameters.LabelsPerPage = static_cast<int16_t>(choice.across * choice.down);
+}
+
 std::string LabelSheetCommand(const LabelSheetChoice& choice, int characters, int lines, int down) {
   if (choice.name.empty()) return std::string();
   return LabelsCommand(characters, lines, choice.across, down, choice.name);

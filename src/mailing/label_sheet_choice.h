@@ -3,6 +3,7 @@
 #include <string>
 
 #include "format/label_sheets.h"
+#include "mailing/mailing_parameters.h"
 
 namespace zem {
 
@@ -20,6 +21,10 @@ struct LabelSheetChoice {
 };
 
 LabelSheetChoice ChooseLabelSheet(const std::string& user_file, const SheetSources& sources);
+
+// A labels run on the chosen sheet: its name, and its labels across and to a page when the
+// catalogue holds it. Letters, and runs without a sheet, are left as they are.
+void ApplyLabelSheet(const LabelSheetChoice& choice, MailingParameters& parameters);
 
 // The labels command for the print file of a run with `characters` by `lines` labels, `down`
 // rows to a page; empty when no sheet is named.

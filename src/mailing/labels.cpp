@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "format/label_sheets.h"
 #include "mailing/label_sheet.h"
 #include "mailing/print_file.h"
 
@@ -15,7 +16,19 @@ LabelSheet::LabelSheet(const MailingParameters& parameters)
     : width_(static_cast<size_t>(parameters.LabelWidth)),
       lines_per_label_(parameters.LinesPerLabel),
       across_(LabelsAcross(parameters)),
-      page_lines_((parameters.LabelsPerPage / across_) * parameters.LinesPerLabel) {}
+      page_lines_((parameters.LabelsPerPage / across_) * parameters.LinesPerLabel),
+      row_width_(parameters.LabelSheetName.empty() ? kLabelLineWidth
+                                                   : static_cast<size_t>(across_) * width_) {
+  if (!parameters.LabelSheetName.empty()) {
+    PrintCommand(LabelsCommand(parameters.LabelWidth, parameters.LinesPerLabel, across_,
+                               parameters.LabelsPerPage / across_, parameters.LabelSheetName));
+  }
+  // The labels of a partly used sheet before the first free one stay blank.
+  const int first =
+      std::clamp<int>(parameters.FirstLabel, 1, std::max<int>(parameters.LabelsPerPage, 1));
+  const std::array<std::string, 5> blank;
+  for (int i = 1; i < first; ++i) Add(blank);
+}
 
 int LabelSheet::Add(const std::array<std::string, 5>& address) {
   // A row begins on the open page, or on the next one when the last row filled it.
@@ -61,9 +74,8 @@ void LabelSheet::PrintRow() {
   }
   for (int i = 0; i < lines_per_label_; ++i) {
     std::string& row = lines_[static_cast<size_t>(i)];
-    const std::string_view line =
-        std::string_view(row).substr(0, std::min(row.size(), kLabelLineWidth));
-    for (size_t c = 1; c <= kLabelLineWidth; c += width_) {
+    const std::string_view line = std::string_view(row).substr(0, std::min(row.size(), row_width_));
+    for (size_t c = 1; c <= row_width_; c += width_) {
       PrintText(static_cast<int>(c), c - 1 < line.size() ? line.substr(c - 1, width_) : "", 0);
     }
     PrintText(0, "", 1);

@@ -1,5 +1,6 @@
 #include "mailing/letter_mailing.h"
 
+#include "mailing/label_sheet_choice.h"
 #include "platform/services.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
@@ -20,8 +21,10 @@ void RunLetterMailing(const ParameterScreen& screen) {
   for (;;) {
     SetColour("n");
     platform::Screen().Clear();
-    const std::optional<MailingParameters> parameters = screen ? screen() : std::nullopt;
+    std::optional<MailingParameters> parameters = screen ? screen() : std::nullopt;
     if (!parameters) return;
+    ApplyLabelSheet(ChooseLabelSheet(Session().RootDir + "Nera.ini", DefaultSheetSources()),
+                    *parameters);
     const std::string problem = LabelParameterProblem(*parameters);
     if (!problem.empty()) {
       ShowMessageAndWait(12, problem);

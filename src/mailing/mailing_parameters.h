@@ -24,6 +24,12 @@ struct MailingParameters {
   int16_t LinesPerLabel = 9;
   int16_t LabelsPerPage = 16;
   int16_t LabelsAcross = 2;
+  // The sheet of labels the installation names ([Etiquetes] Full of the user file): its labels
+  // across and down make LabelsAcross and LabelsPerPage. Empty: the spooler's grid.
+  std::string LabelSheetName;
+  // The label the run begins at on its first page (1 the top left one, across first), so that
+  // a sheet already partly used is used up; the labels before it stay blank.
+  int16_t FirstLabel = 1;
 
   bool Letters() const { return OutputKind == "C"; }
 };

@@ -46,6 +46,8 @@ MailingParameters ParametersFromScreen() {
   p.LinesPerLabel = Count(14);
   p.LabelsPerPage = Count(15);
   p.LabelsAcross = 2;
+  // A form without the field (an older form) keeps the first label.
+  p.FirstLabel = std::max<int16_t>(Count(16), 1);
   return p;
 }
 

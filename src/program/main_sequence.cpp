@@ -96,6 +96,8 @@ int RunProgram() {
 
   const std::array<std::string, 15> defaults = ParameterDefaults();
   for (int16_t field = 1; field <= 15; ++field) SetFieldValue(1, field, defaults[field - 1]);
+  // The first label of a labels run, on a form that has the field.
+  SetFieldValue(1, 16, "1");
 
   OpenDataFiles();
   InstallParameterScreen();

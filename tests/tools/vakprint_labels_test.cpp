@@ -1,6 +1,7 @@
 // Labels on real label sheets: the labels command of a print file, the size the text of a label
-// takes, the spooler's choice of the sheet or of the grid, and the words of a run of labels
-// read back from the PDF inside their labels on ten sheets of different geometry.
+// takes, the spooler's choice of the sheet or of the grid, and the words of a run of 50 labels,
+// written by the program's label writer for the sheet its user file names, read back from the
+// PDF inside their labels on ten sheets of different geometry.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "mailing/label_sheet.h"
+#include "mailing/label_sheet_choice.h"
+#include "mailing/print_file.h"
 #include "platform/cp850.h"
+#include "platform/program_state.h"
+#include "startup/session.h"
 #include "support/fake_services.h"
 #include "support/label_boxes.h"
 #include "support/temp_dir.h"
@@ -111,36 +117,6 @@ TEST(LabelTextFitTest, TextStaysInsideTheLabel) {
   }
 }
 
-// A labels print file as the program writes one: the labels command, then rows of `across`
-// labels, `lines` lines each, every label line a piece of `characters` columns; a page of
-// `down` rows. The labels before `first` are blank (a sheet already partly used).
-std::string LabelsPrintFile(const LabelRequest& request,
-                            const std::vector<std::vector<std::string>>& labels, int first) {
-  std::string out = "DEVICEPDF\r\n*" + LabelCommand(request) + "\r\n";
-  std::vector<std::vector<std::string>> all(static_cast<size_t>(first));
-  all.insert(all.end(), labels.begin(), labels.end());
-  const size_t across = static_cast<size_t>(request.across);
-  const size_t width = static_cast<size_t>(request.characters);
-  for (size_t row = 0; row * across < all.size(); ++row) {
-    if (row % static_cast<size_t>(request.down) == 0) {
-      out += "PAGE " + std::to_string(request.down * request.lines) + " \r\n*@e\r\n";
-    }
-    for (size_t line = 0; line < static_cast<size_t>(request.lines); ++line) {
-      for (size_t k = 0; k < across; ++k) {
-        const size_t index = row * across + k;
-        std::string cell;
-        if (index < all.size() && line < all[index].size()) {
-          cell = platform::Utf8ToCp850(all[index][line]).substr(0, width);
-        }
-        cell.resize(width, ' ');
-        out += " " + std::to_string(k * width + 1) + " ," + cell + ", 0 \r\n";
-      }
-      out += " 0 ,, 1 \r\n";
-    }
-  }
-  return out;
-}
-
 // Addresses as a run prints them: five lines each (or the lines a label has), an accented letter
 // among them.
 std::vector<std::vector<std::string>> Addresses(int count, size_t width, size_t lines) {
@@ -175,32 +151,53 @@ struct SheetRunCase {
 
 class LabelSheetRunTest : public ::testing::TestWithParam<SheetRunCase> {};
 
+// A run of labels as the program writes it for the sheet its user file names, starting at a
+// later label of the first sheet, then printed by the spooler.
 TEST_P(LabelSheetRunTest, EveryWordInsideItsLabelInOrder) {
   const SheetRunCase& c = GetParam();
   testing::TempDir dir;
   fs::create_directories(dir.File("templates"));
   WriteFile(dir.File("templates/proves.xml"), kFourAcrossA4);
+  WriteFile(dir.File("Nera.ini"), std::string("[Etiquetes]\r\nFull=") + c.sheet + "\r\n");
+  ResetProgramState();
   platform::HostEnvironment env;
   platform::HostFileSystem files;
   platform::Services saved = platform::Current();
   platform::Current().env = &env;
   platform::Current().files = &files;
+  Session().WorkDir = dir.path() + "/";
   const SheetSources sources{dir.File("templates"), {}};
-  const SheetCatalogue catalogue = LoadSheetCatalogue(sources);
-  const LabelSheetSpec* sheet = catalogue.Find(c.sheet);
-  ASSERT_NE(sheet, nullptr) << c.sheet;
-  const LabelRequest request{c.characters, c.lines, sheet->across, sheet->down, c.sheet};
+  MailingParameters parameters;
+  parameters.OutputKind = "E";
+  parameters.LabelWidth = static_cast<int16_t>(c.characters);
+  parameters.LinesPerLabel = static_cast<int16_t>(c.lines);
+  parameters.FirstLabel = static_cast<int16_t>(c.first + 1);
+  ApplyLabelSheet(ChooseLabelSheet(dir.File("Nera.ini"), sources), parameters);
   const std::vector<std::vector<std::string>> labels =
       Addresses(50, static_cast<size_t>(c.characters), static_cast<size_t>(c.lines));
-  WriteFile(dir.File("vakprint.tmp"), LabelsPrintFile(request, labels, c.first));
+  ASSERT_TRUE(OpenPrintFile("PDF"));
+  {
+    LabelSheet writer(parameters);
+    for (const std::vector<std::string>& label : labels) {
+      std::array<std::string, 5> address;
+      for (size_t j = 0; j < label.size(); ++j) address[j] = platform::Utf8ToCp850(label[j]);
+      writer.Add(address);
+    }
+    writer.Finish();
+  }
+  ASSERT_TRUE(ClosePrintFile());
   SpoolJob job;
   job.work_dir = dir.path() + "/";
   job.paper = PaperNamed("a4");
   job.sheet_sources = sources;
   const SpoolReport report = Spool(job);
+  const SheetCatalogue catalogue = LoadSheetCatalogue(sources);
   platform::Current() = saved;
+  ResetProgramState();
   ASSERT_EQ(report.exit_code, 0) << report.errors;
   EXPECT_EQ(report.errors, "");
+  const LabelSheetSpec* sheet = catalogue.Find(c.sheet);
+  ASSERT_NE(sheet, nullptr);
   const testing::PdfWords pdf = testing::ReadPdfWords(dir.File("vakprint.pdf"));
   EXPECT_EQ(testing::LabelsLandOnSheet(pdf, *sheet, labels, c.first), "");
 }
