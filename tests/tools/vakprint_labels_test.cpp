@@ -205,11 +205,11 @@ TEST_P(LabelSheetRunTest, EveryWordInsideItsLabelInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     TenSheets, LabelSheetRunTest,
     ::testing::Values(SheetRunCase{"Avery L7163", 45, 9, 0}, SheetRunCase{"Avery L7162", 40, 5, 3},
-                      SheetRunCase{"Avery L7165", 45, 9, 7}, SheetRunCase{"Avery L7160", 30, 5, 20},
+                      SheetRunCase{"Avery L7165", 45, 9, 7}, SheetRunCase{"Avery L7160", 40, 5, 20},
                       SheetRunCase{"Avery L7159", 30, 5, 1}, SheetRunCase{"Apli 01273", 30, 6, 23},
                       SheetRunCase{"Avery 5160", 30, 5, 4}, SheetRunCase{"Avery 5161", 45, 5, 0},
                       SheetRunCase{"Avery 5163", 45, 9, 9}, SheetRunCase{"Avery 5167", 24, 3, 79},
-                      SheetRunCase{"Proves A4-4x10", 20, 5, 2}),
+                      SheetRunCase{"Proves A4-4x10", 30, 5, 2}),
     [](const ::testing::TestParamInfo<SheetRunCase>& info) {
       std::string name = info.param.sheet;
       std::erase_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
