@@ -106,6 +106,10 @@ class Console {
   // Takes one pending input event without waiting; false when none is pending. A backend
   // draws pending screen changes before it looks for input.
   virtual bool PollEvent(InputEvent* event) = 0;
+  // Sleeps until input arrives or input already read is due (the Esc wait, the Alt digits'
+  // pause), so an idle program makes no periodic wake-ups. False when the backend cannot wait
+  // for its input; the caller then pauses briefly itself.
+  virtual bool WaitForInput() { return false; }
   // Discards pending input.
   virtual void DiscardInput() = 0;
   // Whether the console can report mouse buttons, and switching that reporting.

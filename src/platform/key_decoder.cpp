@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/cp850.h"
@@ -388,7 +389,7 @@ bool KeyDecoder::Next(InputEvent* event, int64_t now_ms) {
       FlushAltDigits();
       continue;
     }
-    bool final = now_ms - last_byte_ms_ >= kEscapeDelayMs;
+    bool final = now_ms - last_byte_ms_ >= escape_delay_ms_;
     Parsed p = ParseOne(buffer_, final);
     if (p.used == 0) return false;
     buffer_.erase(0, p.used);
@@ -402,6 +403,21 @@ bool KeyDecoder::Next(InputEvent* event, int64_t now_ms) {
       ready_.push_back(p.event);
     }
   }
+}
+
+int64_t EscapeDelayMs(const char* value) {
+  if (value == nullptr || *value == 0) return KeyDecoder::kEscapeDelayMs;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  if (*end != 0 || ms < 0 || ms > 10000) return KeyDecoder::kEscapeDelayMs;
+  return ms;
+}
+
+int64_t KeyDecoder::Deadline() const {
+  if (!ready_.empty()) return 0;
+  if (!buffer_.empty()) return last_byte_ms_ + escape_delay_ms_;
+  if (!alt_digits_.empty()) return last_alt_digit_ms_ + kAltDigitPauseMs;
+  return -1;
 }
 
 void KeyDecoder::Reset() {

@@ -32,6 +32,11 @@ class KeyDecoder {
   bool Next(InputEvent* event, int64_t now_ms);
   // Whether bytes or Alt digits are waiting for more input or for their delay to pass.
   bool Waiting() const { return !buffer_.empty() || !alt_digits_.empty(); }
+  // The time at which Next may give an event without more input (when the Esc wait or the
+  // Alt digits' pause runs out); -1 when nothing waits for a delay.
+  int64_t Deadline() const;
+  // The Esc wait in milliseconds (kEscapeDelayMs unless set, as ESCDELAY sets it).
+  void SetEscapeDelayMs(int64_t ms) { escape_delay_ms_ = ms; }
   // Forgets everything pending.
   void Reset();
 
@@ -40,10 +45,15 @@ class KeyDecoder {
 
   std::string buffer_;
   int64_t last_byte_ms_ = 0;
+  int64_t escape_delay_ms_ = kEscapeDelayMs;
   std::deque<InputEvent> ready_;
   std::string alt_digits_;
   int64_t last_alt_digit_ms_ = 0;
 };
+
+// The Esc wait an ESCDELAY value asks for, in milliseconds as curses programs read it; the
+// decoder's own when unset, empty or not a whole number from 0 to 10000.
+int64_t EscapeDelayMs(const char* value);
 
 // The key event for a typed character (a Unicode code point) with the given control-key bits,
 // as the console reports it: Enter, Tab, Esc and Backspace with their scan codes, control

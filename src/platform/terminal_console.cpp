@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -118,7 +119,10 @@ bool TerminalConsole::Start(std::string* error) {
   keypad(stdscr, FALSE);
   intrflush(stdscr, FALSE);
 
-  if (has_colors() && start_color() == OK) {
+  // NO_COLOR set to anything gives the rendering for a terminal without colours.
+  const char* no_color = std::getenv("NO_COLOR");
+  const bool colours_wanted = no_color == nullptr || *no_color == 0;
+  if (colours_wanted && has_colors() && start_color() == OK) {
     if (COLORS >= 16 && COLOR_PAIRS >= 256) {
       colours_ = 16;
     } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
@@ -134,6 +138,7 @@ bool TerminalConsole::Start(std::string* error) {
     }
   }
 
+  decoder_.SetEscapeDelayMs(EscapeDelayMs(std::getenv("ESCDELAY")));
   has_mouse_ = !Capability("kmous").empty();
   clipboard_escape_ = !Capability("Ms").empty() ||
                       TermLooksLike(term, {"xterm", "tmux", "screen", "rxvt", "kitty", "foot"});
@@ -256,7 +261,7 @@ void TerminalConsole::ApplyModes() {
 
 void TerminalConsole::ReadInput(int timeout_ms) {
   // Waiting for the operator: the record manager lets go of its read snapshots first.
-  if (timeout_ms > 0) recman::EndReadSnapshots();
+  if (timeout_ms != 0) recman::EndReadSnapshots();
   pollfd input{STDIN_FILENO, POLLIN, 0};
   int ready = ::poll(&input, 1, timeout_ms);
   if (ready <= 0) return;
@@ -295,9 +300,17 @@ bool TerminalConsole::PollEvent(InputEvent* event) {
   if (suspended_) return false;
   Refresh();
   ReadInput(0);
-  if (NextEvent(event)) return true;
-  ReadInput(kIdleWaitMs);
   return NextEvent(event);
+}
+
+bool TerminalConsole::WaitForInput() {
+  if (suspended_) return false;
+  Refresh();
+  const int64_t deadline = decoder_.Deadline();
+  const int64_t now = NowMs();
+  if (deadline >= 0 && deadline <= now) return true;
+  ReadInput(deadline < 0 ? -1 : static_cast<int>(std::min<int64_t>(deadline - now, 60000)));
+  return true;
 }
 
 void TerminalConsole::DiscardInput() {

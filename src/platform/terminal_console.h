@@ -28,9 +28,11 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  // Draws pending changes, then takes one event. When nothing is pending it waits a few
-  // milliseconds for input, so that a caller polling in a loop does not keep a processor busy.
+  // Draws pending changes, then takes one event without waiting.
   bool PollEvent(InputEvent* event) override;
+  // Draws pending changes and blocks in poll() until the terminal has input, a signal comes
+  // (a resize, say) or the key decoder's next deadline.
+  bool WaitForInput() override;
   void DiscardInput() override;
   bool HasMouse() const override { return has_mouse_; }
   void SetMouseReporting(bool on) override { mouse_wanted_ = on; }
@@ -41,9 +43,6 @@ class TerminalConsole : public Console {
   // Keeps the text and also offers it to the terminal's clipboard (OSC 52) where the terminal
   // understands that.
   void SetClipboardText(std::string_view text) override;
-
-  // How long PollEvent waits for input when nothing is pending.
-  static constexpr int kIdleWaitMs = 10;
 
  private:
   TerminalConsole() = default;

@@ -293,7 +293,7 @@ void Beep() {
 }
 
 void IdleWait() {
-  platform::Time().SleepMs(kIdlePauseMs);
+  if (!platform::Screen().WaitForInput()) platform::Time().SleepMs(kIdlePauseMs);
 }
 
 PopupScope::PopupScope(std::string_view operations, std::string_view key_list) {

@@ -102,7 +102,8 @@ int16_t ExitResultAt(int index);
 // Selects a colour role by code ("h", "n", "r", "rn", "u"; "+" pushes, "-" pops).
 void SetColour(std::string_view code);
 void Beep();
-// Pauses briefly between empty polls so that waiting for a key does not spin the processor.
+// Waits between empty polls without spinning the processor: on a terminal, blocks until input
+// arrives or pending input is due; elsewhere pauses briefly.
 void IdleWait();
 
 // What a pop-up opened from inside a key read changes and gives back on every way out. On

@@ -218,6 +218,47 @@ TEST(KeyDecoderTiming, LoneEscWaitsForTheDelay) {
   EXPECT_FALSE(decoder.Waiting());
 }
 
+// What waits for a delay says when it is due, so an idle reader sleeps until then and no
+// longer; ESCDELAY moves the Esc wait.
+struct DeadlineCase {
+  const char* name;
+  std::string bytes;     // fed at time 1000, then Next until it finds nothing
+  const char* escdelay;  // ESCDELAY's value, or null
+  int64_t deadline;      // -1: nothing waits
+  InputEvent due;        // what Next gives at the deadline
+};
+
+class KeyDecoderDeadline : public testing::TestWithParam<DeadlineCase> {};
+
+TEST_P(KeyDecoderDeadline, IsWhenTheWaitingInputIsDue) {
+  const DeadlineCase& c = GetParam();
+  KeyDecoder decoder;
+  decoder.SetEscapeDelayMs(EscapeDelayMs(c.escdelay));
+  InputEvent event;
+  decoder.Feed(c.bytes, 1000);
+  EXPECT_FALSE(decoder.Next(&event, 1000));
+  ASSERT_EQ(decoder.Deadline(), c.deadline);
+  if (c.deadline < 0) return;
+  EXPECT_FALSE(decoder.Next(&event, c.deadline - 1));
+  ASSERT_TRUE(decoder.Next(&event, c.deadline));
+  EXPECT_EQ(event, c.due);
+  EXPECT_EQ(decoder.Deadline(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyDecoderDeadline,
+    testing::Values(DeadlineCase{"Nothing", "", nullptr, -1, {}},
+                    DeadlineCase{"LoneEsc", "\x1b", nullptr, 1050, Char(27, scan::kEsc)},
+                    DeadlineCase{"EscDelaySet", "\x1b", "200", 1200, Char(27, scan::kEsc)},
+                    DeadlineCase{"EscDelayNotANumber", "\x1b", "20ms", 1050, Char(27, scan::kEsc)},
+                    DeadlineCase{"EscDelayTooLong", "\x1b", "99999", 1050, Char(27, scan::kEsc)},
+                    DeadlineCase{"AltDigits",
+                                 "\x1b"
+                                 "6\x1b"
+                                 "5",
+                                 nullptr, 1700, Char('A')}),
+    [](const testing::TestParamInfo<DeadlineCase>& info) { return std::string(info.param.name); });
+
 TEST(KeyDecoderTiming, SequenceSplitAcrossReadsIsJoined) {
   KeyDecoder decoder;
   InputEvent event;
