@@ -121,6 +121,24 @@ check "named queue: the job is the run's PDF ($expected_pages pages)" \
 check "named queue: the job is named after the run" \
   grep -q 'argv\[3\]="vakprint [0-9-]*, '"$expected_pages"' pages"' "$tmp/log/error_log"
 
+# Options saved for the queue (lpoptions, here in a home and a client configuration of the
+# test's own) travel with the job, as they do with lp.
+mkdir -p "$tmp/home" "$tmp/client"
+saved_env=(CUPS_SERVER="$socket" HOME="$tmp/home" CUPS_SERVERROOT="$tmp/client")
+rm -f "$tmp/out/oficina.pdf"
+env "${saved_env[@]}" lpoptions -p Oficina -o sides=two-sided-long-edge -o zem-saved=yes \
+  >/dev/null 2>"$tmp/lpoptions.err"
+check "saved options: lpoptions keeps them" test $? -eq 0
+sed '1s/^DEVICE[^\r]*/DEVICEOficina/' "$golden" >"$tmp/work/vakprint.tmp"
+env -i "${saved_env[@]}" VAKTMP="$tmp/work/" "$vakprint" >"$tmp/out5" 2>&1
+check "saved options: exit code 0" test $? -eq 0
+check "saved options: the job arrives" wait_for_jobs "$tmp/out/oficina.pdf"
+job=$(sed -n 's/.*job \([0-9]*\).*/\1/p' "$tmp/out5" | tail -1)
+check "saved options: the job carries them" \
+  grep -q "\[Job $job\] argv\[5\]=\".*sides=two-sided-long-edge.*zem-saved=yes" "$tmp/log/error_log"
+check "saved options: the job is the run's PDF ($expected_pages pages)" \
+  test "$(pages_of "$tmp/out/oficina.pdf")" = "$expected_pages"
+
 # The old platform's printer port goes to the default queue.
 rm -f "$tmp/out/oficina.pdf"
 printf 'DEVICELPT1\r\nPAGE 66 \r\n 1 ,one, 1 \r\nPAGE 66 \r\n 1 ,two, 1 \r\n' >"$tmp/work/vakprint.tmp"

@@ -21,7 +21,8 @@ class PrintQueues {
                              const std::string& title) = 0;
 };
 
-// The CUPS server the system names (CUPS_SERVER, client.conf, the local socket), through libcups.
+// The CUPS server the system names (CUPS_SERVER, client.conf, the local socket), through libcups
+// destinations: a job carries the options saved for its queue (lpoptions), as with lp.
 class CupsQueues : public PrintQueues {
  public:
   QueueAnswer Submit(const std::string& queue, const std::string& pdf_path,
