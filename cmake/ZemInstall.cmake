@@ -1,12 +1,14 @@
 # What `cmake --install` puts where (GNU directories under the prefix), and the Debian package
 # that CPack's DEB generator makes from the same rules (scripts/package.sh).
-#   bin/                           zembralo, vakdata, vakprint, vakhelp
+#   bin/                           zembralo, vakdata, vakprint, vakhelp, zembralo-start
 #   share/zembralo/                the sample installation's readable sources (sample/ as is)
 #   share/man/man1, man5           the manual pages (man/), compressed
 #   share/doc/zembralo/            README.md with its pictures, copyright, changelog.gz
 # The programs find share/zembralo from their own folder (platform/install_paths.h), so the
 # tree works wherever it is installed or unpacked.
 install(TARGETS zembralo vakdata vakprint vakhelp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/launcher/zembralo-start
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/sample/ DESTINATION ${ZEM_SHARE_SUBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
