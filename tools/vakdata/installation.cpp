@@ -18,13 +18,16 @@ const std::vector<InstalledDataFile>& InstallationDataFiles() {
       {"FinquesV", "finquesv"},
       {"DepartaV", "departav"},
       {"CobramV", "cobramv"},
+      // The program's own files: units kept out of the runs, the letter log.
+      {"ExclosV", "exclosv"},
+      {"CartesV", "cartesv"},
   };
   return files;
 }
 
 const std::vector<std::string>& InstallationFolders() {
   static const std::vector<std::string> folders = {
-      "DADES", "ddf", "TEXTOS", "FORMS", "LOCALE", "AJUDA", "EXE", kWorkTemplateFolder};
+      "DADES", "ddf", "TEXTOS", "FORMS", "LOCALE", "AJUDA", "EXE", kWorkTemplateFolder, "ARXIU"};
   return folders;
 }
 

@@ -23,7 +23,8 @@ struct InstalledText {
   std::string From;  // relative to the shared folder
   std::string To;    // relative to the installation's root
 };
-// The folders under the root, the work-directory templates' folder among them.
+// The folders under the root, the work-directory templates' folder and the archive of the
+// letter log's print files (ARXIU) among them.
 const std::vector<std::string>& InstallationFolders();
 // The folder whose files the launcher copies into each operator's work directory.
 inline constexpr const char* kWorkTemplateFolder = "TMP";
