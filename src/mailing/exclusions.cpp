@@ -1,6 +1,7 @@
 #include "mailing/exclusions.h"
 
 #include "format/dates.h"
+#include "startup/session.h"
 #include "storage/file_table.h"
 #include "storage/open_file.h"
 #include "storage/record_ops.h"
@@ -66,8 +67,8 @@ std::string ExclusionsCreationBlock() {
 }
 
 ExclusionFile::ExclusionFile(bool create)
-    : status_(OpenOwnDataFile(kExclusionsFileId, kExclusionsFileName, ExclusionsCreationBlock(),
-                              create, &record_)) {}
+    : status_(OpenOwnDataFile(kExclusionsFileId, Session().RootDir + kExclusionsFileName,
+                              ExclusionsCreationBlock(), create, &record_)) {}
 
 ExclusionFile::~ExclusionFile() {
   if (status_ == 0) CloseDataFile(kExclusionsFileId);

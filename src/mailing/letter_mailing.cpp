@@ -1,6 +1,7 @@
 #include "mailing/letter_mailing.h"
 
 #include "mailing/label_sheet_choice.h"
+#include "mailing/run_review.h"
 #include "platform/services.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
@@ -13,6 +14,7 @@ MailingResources SessionResources(const std::array<std::string, 8>& letterhead) 
   resources.Letterhead = letterhead;
   resources.OutputDevice = Session().OutputDevice;
   resources.Spooler = platform::Files().HostPath(Session().ExeDir + "VAKPRINT");
+  resources.HonourExclusions = true;
   return resources;
 }
 
@@ -31,7 +33,11 @@ void RunLetterMailing(const ParameterScreen& screen) {
       continue;
     }
     MailingRun run(*parameters, SessionResources(letterhead));
-    run.Run();
+    if (parameters->Review) {
+      ReviewAndRun(run);
+    } else {
+      run.Run();
+    }
   }
 }
 

@@ -30,6 +30,9 @@ struct MailingParameters {
   // The label the run begins at on its first page (1 the top left one, across first), so that
   // a sheet already partly used is used up; the labels before it stay blank.
   int16_t FirstLabel = 1;
+  // The proposal is shown for a review before anything is produced (a form field of its own;
+  // a form without it never reviews).
+  bool Review = false;
 
   bool Letters() const { return OutputKind == "C"; }
 };

@@ -124,7 +124,23 @@ void MailingRun::Tell(const std::string& text) const {
   }
 }
 
+std::string MailingRun::ReadExclusions() {
+  if (exclusions_problem_) return *exclusions_problem_;
+  exclusions_problem_.emplace();
+  if (!resources_.HonourExclusions) return {};
+  ExclusionFile file(false);
+  if (!file.usable()) {
+    *exclusions_problem_ = Translate("NO ES POT LLEGIR EL FITXER D'EXCLUSIONS ") +
+                           kExclusionsFileName + " (" + std::to_string(file.status()) + ")";
+    return *exclusions_problem_;
+  }
+  excluded_ = file.Active(parameters_.LetterDate);
+  return {};
+}
+
 void MailingRun::Walk(const std::function<bool(SelectedUnit&)>& visit) {
+  // Units that must be left out cannot be told: nothing is kept.
+  if (!ReadExclusions().empty()) return;
   const MailingParameters& p = parameters_;
   const MailingFiles& files = resources_.Files;
   const std::string wanted = TrimTrailingBlanks(p.StateSelector);
@@ -141,8 +157,9 @@ void MailingRun::Walk(const std::function<bool(SelectedUnit&)>& visit) {
       if (CompareCodes(unit_record_, property_code, 2) > 0) break;
       const bool in_range = CompareCodes(unit_record_, p.FirstCode, 4) >= 0 &&
                             CompareCodes(unit_record_, p.LastCode, 4) <= 0;
-      if (in_range) {
-        const std::string_view code = std::string_view(unit_record_).substr(0, 4);
+      const std::string_view code = std::string_view(unit_record_).substr(0, 4);
+      const bool excluded = !KeepExcluded && excluded_.count(std::string(code)) != 0;
+      if (in_range && !excluded) {
         ScanReceipts(files.Receipts, code, wanted, listed, unit_);
         const bool within_limits =
             unit_.ReceiptCount >= p.MinCount && unit_.ReceiptCount <= p.MaxCount &&
@@ -195,6 +212,11 @@ void MailingRun::Spool(RunReport& report) {
 
 RunReport MailingRun::Run() {
   RunReport report;
+  report.Problem = ReadExclusions();
+  if (!report.Problem.empty()) {
+    Tell(report.Problem);
+    return report;
+  }
   {
     Output output(*this, report);
     if (output.open()) Walk([&output](SelectedUnit& unit) { return output.Write(unit); });

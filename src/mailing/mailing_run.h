@@ -3,9 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "mailing/exclusions.h"
 #include "mailing/letter_writer.h"
 #include "mailing/mailing_parameters.h"
 #include "mailing/run_report.h"
@@ -34,6 +37,8 @@ struct MailingResources {
   std::function<std::string(int exit_code)> SpoolerResult;
   // Where problems go; empty: a message window on row 12, acknowledged with a key.
   ProblemReporter Tell;
+  // The run leaves out the units kept out of the runs on its letter date (DADES\ExclosV).
+  bool HonourExclusions = false;
 };
 
 // One mailing run over the suite's data files: walks the units of the chosen properties in key
@@ -49,6 +54,7 @@ class MailingRun {
   MailingRun(MailingParameters parameters, MailingResources resources);
 
   const MailingParameters& parameters() const { return parameters_; }
+  const MailingResources& resources() const { return resources_; }
 
   // Called for every unit the walk keeps, before it is selected or written: may change it
   // (a template, merge values) or drop it (false).
@@ -65,6 +71,14 @@ class MailingRun {
   // Runs the spooler on the print file, when the output was written.
   void Spool(RunReport& report);
 
+  // The exclusions in force on the letter date, read once (when the resources ask for them);
+  // the problem, in the operator's language, when they cannot be read. Walk reads them first
+  // and, after such a problem, keeps nothing; Run reports it and produces nothing.
+  std::string ReadExclusions();
+  const std::map<std::string, Exclusion>& Exclusions() const { return excluded_; }
+  // The walk keeps the excluded units too (for a review that shows them as excluded).
+  bool KeepExcluded = false;
+
   // Walk, output and spooler in one pass.
   RunReport Run();
   // Output of `units` and spooler.
@@ -79,6 +93,8 @@ class MailingRun {
   SelectedUnit unit_;                      // the unit being walked, its room reused
   std::string property_, unit_record_;     // the current records, copied
   std::string property_room_, unit_room_;  // short records padded with blanks
+  std::map<std::string, Exclusion> excluded_;  // by unit code
+  std::optional<std::string> exclusions_problem_;  // set once they were read
 };
 
 }  // namespace zem

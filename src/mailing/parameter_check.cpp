@@ -18,6 +18,8 @@ namespace {
 
 constexpr int16_t kParameterScreen = 1;
 constexpr int16_t kConfirmationScreen = 2;
+// "Review before printing" (S/N); a form without it reads as N.
+constexpr int16_t kReviewField = 19;
 
 std::string V(int16_t field) {
   return FieldValue(kParameterScreen, field);
@@ -48,6 +50,7 @@ MailingParameters ParametersFromScreen() {
   p.LabelsAcross = 2;
   // A form without the field (an older form) keeps the first label.
   p.FirstLabel = std::max<int16_t>(Count(16), 1);
+  p.Review = TrimBlanks(V(kReviewField)) == "S";
   return p;
 }
 
