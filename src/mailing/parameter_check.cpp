@@ -19,7 +19,7 @@ namespace {
 constexpr int16_t kParameterScreen = 1;
 constexpr int16_t kConfirmationScreen = 2;
 // "Review before printing" (S/N); a form without it reads as N.
-constexpr int16_t kReviewField = 19;
+constexpr int16_t kReviewField = 20;
 
 std::string V(int16_t field) {
   return FieldValue(kParameterScreen, field);
