@@ -131,7 +131,7 @@ TEST_F(LoaderTest, TheSampleFormLoads) {
   const FormLoadResult result = LoadScreenFormBytes(FormBytes(platform::Utf8ToCp850(source)));
   ASSERT_EQ(result.outcome, Outcome::kLoaded) << result.line << " " << result.problem;
   ASSERT_EQ(Form().Screens.size(), 3u);
-  EXPECT_EQ(Form().Screens[0].FieldCount, 15);
+  EXPECT_EQ(Form().Screens[0].FieldCount, 16);
   EXPECT_EQ(Form().Screens[1].Fields[0].Choices, "|S,S\xa1|N,No");
   EXPECT_EQ(Form().PickLists.size(), 4u);
 }

@@ -160,7 +160,7 @@ constexpr const char* kPickCatalanLetter = R"(
   F4 | "CARTES" Enter | Down Enter   # 2 template: RECCAT from the pick list
   Enter Enter Enter Enter     # 3-6 properties 1 to 999, units 0 to 999
   Enter Enter Enter Enter Enter   # 7-11 state T, 1 to 99 receipts, totals
-  Enter Enter Enter Enter     # 12-15 letters; label settings
+  Enter Enter Enter Enter Enter   # 12-16 letters; label settings
   | "S" Enter                 # the confirmation
 )";
 // On the parameter screen again: leave.
@@ -185,7 +185,7 @@ std::string DataFileBytes(const fs::path& root) {
 // Labels of property 3 alone, an odd number of them: the last row holds one label.
 constexpr const char* kLabelsOfProperty3 = R"(
   Enter Enter Ctrl+Y "3" Enter Enter Ctrl+Y "3" Enter Enter
-  Enter Enter Enter Enter Enter E Enter Enter Enter Enter
+  Enter Enter Enter Enter Enter E Enter Enter Enter Enter Enter
   | "S" Enter
 )";
 
@@ -203,7 +203,7 @@ TEST_F(ProgramTest, RunsPrintWithoutChangingTheDataFiles) {
 TEST_F(ProgramTest, RefusedParametersComeBackToTheScreen) {
   EXPECT_EQ(Run(R"(
     Enter Enter Ctrl+Y "5" Enter Enter Ctrl+Y "2" Enter Enter
-    Enter Enter Enter Enter Enter Enter Enter Enter Ctrl+Y "15" Enter
+    Enter Enter Enter Enter Enter Enter Enter Enter Ctrl+Y "15" Enter Enter
     | Enter | Esc
   )"),
             0);
@@ -219,9 +219,9 @@ TEST_F(ProgramTest, SpanishScreensAndMessages) {
   SetLanguage("SPA");
   EXPECT_EQ(Run(R"(
     Enter Enter Ctrl+Y "3" Enter Enter Ctrl+Y "3" Enter Enter
-    Enter Enter Enter Enter Enter E Enter Enter Enter Ctrl+Y "7" Enter | Enter
+    Enter Enter Enter Enter Enter E Enter Enter Enter Ctrl+Y "7" Enter Enter | Enter
     | Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
-      Ctrl+Y "16" Enter
+      Ctrl+Y "16" Enter Enter
     | "S" Enter | Esc
   )"),
             0);
