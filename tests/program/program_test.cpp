@@ -269,3 +269,101 @@ TEST_F(ProgramTest, UnusableScreenFormEndsTheProgram) {
 
 }  // namespace
 }  // namespace zem
+
+namespace zem {
+namespace {
+
+// The installed form with the review field (20) on the parameter screen; fields 16 to 19,
+// which other parameters take, stand there hidden and display-only, so they are passed over.
+// The original form comes back when the object goes.
+class FormWithReview {
+ public:
+  explicit FormWithReview(const fs::path& root) : path_(root / "FORMS" / "ZEMBRALO.QFM") {
+    original_ = ReadAll(path_);
+    std::string form = original_;
+    Replace(form, "3,15\r\n", "3,20\r\n");
+    Replace(form, "15,0,2,3,23,78\r\n", "20,0,2,3,23,78\r\n");
+    const std::string last = "20,3,\"Etiquetes per p\x85gina .....: \",2,0,0,0,7,0,\"\"\r\n";
+    std::string added;
+    for (int i = 0; i < 4; ++i) added += "1,1,\"\",1,0,0,6,0,0,\"\"\r\n";
+    added += "16,41,\"Revisi\xa2 abans d'imprimir: \",1,0,2,0,0,0,\"|N,No|S,S\xa1\"\r\n";
+    Replace(form, last, last + added);
+    std::ofstream(path_, std::ios::binary) << form;
+  }
+  ~FormWithReview() { std::ofstream(path_, std::ios::binary) << original_; }
+
+ private:
+  static void Replace(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  fs::path path_;
+  std::string original_;
+};
+
+// The parameter screen filled for letters with RECCAT dated `date` (DDMMAA), units from
+// property 1 unit `first_unit` to property 1, the review field as given ("S" or "N"), then the
+// confirmation.
+std::string LettersOfProperty1(const std::string& date, const std::string& first_unit,
+                               const std::string& review) {
+  return "Ctrl+Y \"" + date + "\" Enter Ctrl+Y \"RECCAT\" Enter Ctrl+Y \"1\" Enter Ctrl+Y \"" +
+         first_unit +
+         "\" Enter Ctrl+Y \"1\" Enter Ctrl+Y \"999\" Enter"
+         " Enter Enter Enter Enter Enter Enter Enter Enter Enter \"" +
+         review + "\" Enter | \"S\" Enter";
+}
+
+size_t Letters(const std::string& print) {
+  size_t count = 0;
+  for (size_t at = print.find("Recordatori de pagament"); at != std::string::npos;
+       at = print.find("Recordatori de pagament", at + 1))
+    ++count;
+  return count;
+}
+
+// Two lines left out in the review: the print file holds exactly the others, as a run whose
+// range starts after those two units prints them.
+TEST_F(ProgramTest, AReviewedRunPrintsTheLinesLeftIn) {
+  FormWithReview form(root_->path());
+  EXPECT_EQ(Run(LettersOfProperty1("081226", "0", "S") + " | Space Down Space Enter | " +
+                LettersOfProperty1("081226", "3", "N") + kLeave),
+            0);
+  ASSERT_EQ(spooler_.prints.size(), 2u);
+  EXPECT_GT(Letters(spooler_.prints[0]), 0u);
+  EXPECT_TRUE(spooler_.prints[0] == spooler_.prints[1]);
+}
+
+// Esc in the review goes back to the parameter screen: no spooler, the print file and the
+// data files (a letter log among them) as they were.
+TEST_F(ProgramTest, EscFromTheReviewProducesNothing) {
+  FormWithReview form(root_->path());
+  const fs::path print = root_->path() / "TMP" / "vakprint.tmp";
+  std::ofstream(print, std::ios::binary) << "an earlier run";
+  const std::string before = DataFileBytes(root_->path());
+  EXPECT_EQ(Run(LettersOfProperty1("081226", "0", "S") + " | Space Esc" + kLeave), 0);
+  EXPECT_TRUE(spooler_.prints.empty());
+  EXPECT_EQ(ReadAll(print), "an earlier run");
+  EXPECT_EQ(DataFileBytes(root_->path()), before);
+}
+
+// Unit 1.1 left out with F6 until 10 December 2026: a run dated that day leaves it out as a
+// range starting at 1.2 does; a run dated the day after writes to it again.
+TEST_F(ProgramTest, AnExclusionMadeInTheReviewHoldsUpToItsEndDate) {
+  FormWithReview form(root_->path());
+  EXPECT_EQ(
+      Run(LettersOfProperty1("101226", "0", "S") +
+          " | F6 \"101226\" Enter \"PLA DE PAGAMENT\" Enter | Esc | " +
+          LettersOfProperty1("101226", "0", "N") + " | " + LettersOfProperty1("101226", "2", "N") +
+          " | " + LettersOfProperty1("111226", "0", "N") + kLeave),
+      0);
+  ASSERT_EQ(spooler_.prints.size(), 3u);
+  EXPECT_TRUE(spooler_.prints[0] == spooler_.prints[1]);
+  EXPECT_EQ(Letters(spooler_.prints[2]), Letters(spooler_.prints[0]) + 1);
+  // Taken back in for the next tests.
+  ResetProgramState();
+  EXPECT_EQ(Run(LettersOfProperty1("101226", "0", "S") + " | F6 | \"S\" Enter | Esc" + kLeave), 0);
+}
+
+}  // namespace
+}  // namespace zem
