@@ -280,38 +280,51 @@ class FormWithReview {
  public:
   explicit FormWithReview(const fs::path& root) : path_(root / "FORMS" / "ZEMBRALO.QFM") {
     original_ = ReadAll(path_);
-    std::string form = original_;
-    Replace(form, "3,15\r\n", "3,20\r\n");
-    Replace(form, "15,0,2,3,23,78\r\n", "20,0,2,3,23,78\r\n");
-    const std::string last = "20,3,\"Etiquetes per p\x85gina .....: \",2,0,0,0,7,0,\"\"\r\n";
-    std::string added;
-    for (int i = 0; i < 4; ++i) added += "1,1,\"\",1,0,0,6,0,0,\"\"\r\n";
-    added += "16,41,\"Revisi\xa2 abans d'imprimir: \",1,0,2,0,0,0,\"|N,No|S,S\xa1\"\r\n";
-    Replace(form, last, last + added);
-    std::ofstream(path_, std::ios::binary) << form;
+    Install(original_);
   }
   ~FormWithReview() { std::ofstream(path_, std::ios::binary) << original_; }
 
+  // The editable fields before the review field.
+  int fields() const { return fields_; }
+
  private:
-  static void Replace(std::string& text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
+  void Install(std::string form) {
+    // The parameter screen's field count stands on its window line.
+    const std::string window = ",0,2,3,23,78\r\n";
+    const size_t at = form.find(window);
+    ASSERT_NE(at, std::string::npos);
+    const size_t line = form.rfind('\n', at) + 1;
+    fields_ = std::stoi(form.substr(line, at - line));
+    const int fields = fields_;
+    ASSERT_LT(fields, 20);
+    form.replace(line, at - line, "20");
+    // The header's largest field count.
+    const size_t header = form.find("\r\n3,") + 2;
+    form.replace(header, form.find("\r\n", header) - header, "3,20");
+    std::string added;
+    for (int i = fields + 1; i < 20; ++i) added += "1,1,\"\",1,0,0,6,0,0,\"\"\r\n";
+    added += "16,41,\"Revisi\xa2 abans d'imprimir: \",1,0,2,0,0,0,\"|N,No|S,S\xa1\"\r\n";
+    const size_t confirmation = form.find("' Pantalla 2");
+    ASSERT_NE(confirmation, std::string::npos);
+    form.insert(confirmation, added);
+    std::ofstream(path_, std::ios::binary) << form;
   }
+
   fs::path path_;
   std::string original_;
+  int fields_ = 0;
 };
 
 // The parameter screen filled for letters with RECCAT dated `date` (DDMMAA), units from
-// property 1 unit `first_unit` to property 1, the review field as given ("S" or "N"), then the
-// confirmation.
-std::string LettersOfProperty1(const std::string& date, const std::string& first_unit,
-                               const std::string& review) {
-  return "Ctrl+Y \"" + date + "\" Enter Ctrl+Y \"RECCAT\" Enter Ctrl+Y \"1\" Enter Ctrl+Y \"" +
-         first_unit +
-         "\" Enter Ctrl+Y \"1\" Enter Ctrl+Y \"999\" Enter"
-         " Enter Enter Enter Enter Enter Enter Enter Enter Enter \"" +
-         review + "\" Enter | \"S\" Enter";
+// property 1 unit `first_unit` to property 1, the other fields of `form` as they are, the
+// review field as given ("S" or "N"), then the confirmation.
+std::string LettersOfProperty1(const FormWithReview& form, const std::string& date,
+                               const std::string& first_unit, const std::string& review) {
+  std::string script = "Ctrl+Y \"" + date + "\" Enter Ctrl+Y \"RECCAT\" Enter Ctrl+Y \"1\" Enter " +
+                       "Ctrl+Y \"" + first_unit +
+                       "\" Enter Ctrl+Y \"1\" Enter Ctrl+Y \"999\" Enter";
+  for (int field = 7; field <= form.fields(); ++field) script += " Enter";
+  return script + " \"" + review + "\" Enter | \"S\" Enter";
 }
 
 size_t Letters(const std::string& print) {
@@ -326,8 +339,8 @@ size_t Letters(const std::string& print) {
 // range starts after those two units prints them.
 TEST_F(ProgramTest, AReviewedRunPrintsTheLinesLeftIn) {
   FormWithReview form(root_->path());
-  EXPECT_EQ(Run(LettersOfProperty1("081226", "0", "S") + " | Space Down Space Enter | " +
-                LettersOfProperty1("081226", "3", "N") + kLeave),
+  EXPECT_EQ(Run(LettersOfProperty1(form, "081226", "0", "S") + " | Space Down Space Enter | " +
+                LettersOfProperty1(form, "081226", "3", "N") + kLeave),
             0);
   ASSERT_EQ(spooler_.prints.size(), 2u);
   EXPECT_GT(Letters(spooler_.prints[0]), 0u);
@@ -341,7 +354,7 @@ TEST_F(ProgramTest, EscFromTheReviewProducesNothing) {
   const fs::path print = root_->path() / "TMP" / "vakprint.tmp";
   std::ofstream(print, std::ios::binary) << "an earlier run";
   const std::string before = DataFileBytes(root_->path());
-  EXPECT_EQ(Run(LettersOfProperty1("081226", "0", "S") + " | Space Esc" + kLeave), 0);
+  EXPECT_EQ(Run(LettersOfProperty1(form, "081226", "0", "S") + " | Space Esc" + kLeave), 0);
   EXPECT_TRUE(spooler_.prints.empty());
   EXPECT_EQ(ReadAll(print), "an earlier run");
   EXPECT_EQ(DataFileBytes(root_->path()), before);
@@ -351,18 +364,19 @@ TEST_F(ProgramTest, EscFromTheReviewProducesNothing) {
 // range starting at 1.2 does; a run dated the day after writes to it again.
 TEST_F(ProgramTest, AnExclusionMadeInTheReviewHoldsUpToItsEndDate) {
   FormWithReview form(root_->path());
-  EXPECT_EQ(
-      Run(LettersOfProperty1("101226", "0", "S") +
-          " | F6 \"101226\" Enter \"PLA DE PAGAMENT\" Enter | Esc | " +
-          LettersOfProperty1("101226", "0", "N") + " | " + LettersOfProperty1("101226", "2", "N") +
-          " | " + LettersOfProperty1("111226", "0", "N") + kLeave),
-      0);
+  EXPECT_EQ(Run(LettersOfProperty1(form, "101226", "0", "S") +
+                " | F6 \"101226\" Enter \"PLA DE PAGAMENT\" Enter | Esc | " +
+                LettersOfProperty1(form, "101226", "0", "N") + " | " +
+                LettersOfProperty1(form, "101226", "2", "N") + " | " +
+                LettersOfProperty1(form, "111226", "0", "N") + kLeave),
+            0);
   ASSERT_EQ(spooler_.prints.size(), 3u);
   EXPECT_TRUE(spooler_.prints[0] == spooler_.prints[1]);
   EXPECT_EQ(Letters(spooler_.prints[2]), Letters(spooler_.prints[0]) + 1);
   // Taken back in for the next tests.
   ResetProgramState();
-  EXPECT_EQ(Run(LettersOfProperty1("101226", "0", "S") + " | F6 | \"S\" Enter | Esc" + kLeave), 0);
+  EXPECT_EQ(
+      Run(LettersOfProperty1(form, "101226", "0", "S") + " | F6 | \"S\" Enter | Esc" + kLeave), 0);
 }
 
 }  // namespace
