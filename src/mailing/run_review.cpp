@@ -3,7 +3,10 @@
 #include "format/dates.h"
 #include "format/edit_mask.h"
 #include "format/text_utils.h"
+#include "mailing/dunning_levels.h"
+#include "mailing/letter_log.h"
 #include "mailing/receipt_scan.h"
+#include "platform/services.h"
 #include "screen/message.h"
 #include "startup/catalogue.h"
 #include "startup/session.h"
@@ -75,6 +78,28 @@ std::vector<ProposalLine> ProposalLines(const std::vector<SelectedUnit>& units,
   return lines;
 }
 
+bool AddLetterLog(const std::vector<SelectedUnit>& units, std::vector<ProposalLine>& lines) {
+  // The review reads the log where it is; it never makes one.
+  if (!platform::Files().Exists(Session().RootDir + kLetterLogName + ".dat")) return false;
+  LetterLog log(Session().RootDir + kLetterLogName);
+  if (log.Open() != 0) return false;
+  const int highest =
+      ReadLevelTemplates(Session().RootDir + "Nera.ini", Session().Language).Highest();
+  std::vector<LoggedLetter> logged;
+  for (size_t i = 0; i < units.size() && i < lines.size(); ++i) {
+    logged.clear();
+    if (log.UnitHistory(units[i].Code, &logged) != 0) continue;
+    const std::string oldest = units[i].Receipts.empty() ? "" : units[i].Receipts.front().Date;
+    lines[i].Level = DunningLevel(HistorySince(logged, oldest), highest);
+    for (auto letter = logged.rbegin(); letter != logged.rend(); ++letter) {
+      if (!letter->IsLetter()) continue;
+      lines[i].LastLetter = letter->LetterDate;
+      break;
+    }
+  }
+  return true;
+}
+
 std::vector<SelectedUnit> UnitsToSend(std::vector<SelectedUnit> units,
                                       const std::vector<ProposalLine>& lines) {
   std::vector<SelectedUnit> sent;
@@ -93,7 +118,8 @@ std::optional<RunReport> ReviewAndRun(MailingRun& run) {
   run.KeepExcluded = true;
   std::vector<SelectedUnit> units = run.Select();
   std::vector<ProposalLine> lines = ProposalLines(units, run.Exclusions());
-  if (!RunReviewList(lines, false, Actions(run))) return std::nullopt;
+  const bool with_log = AddLetterLog(units, lines);
+  if (!RunReviewList(lines, with_log, Actions(run))) return std::nullopt;
   return run.Run(UnitsToSend(std::move(units), lines));
 }
 

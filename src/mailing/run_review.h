@@ -22,6 +22,11 @@ std::optional<RunReport> ReviewAndRun(MailingRun& run);
 std::vector<ProposalLine> ProposalLines(const std::vector<SelectedUnit>& units,
                                         const std::map<std::string, Exclusion>& exclusions);
 
+// Where the letter log exists, each line's level (1 + the letters logged about the debt since
+// its oldest selected receipt, no higher than the highest configured level) and the date of
+// its last letter. False, leaving the lines as they are, when there is no log.
+bool AddLetterLog(const std::vector<SelectedUnit>& units, std::vector<ProposalLine>& lines);
+
 // The units of `units` whose lines will be sent (the two lists run in step).
 std::vector<SelectedUnit> UnitsToSend(std::vector<SelectedUnit> units,
                                       const std::vector<ProposalLine>& lines);

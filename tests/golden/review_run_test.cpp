@@ -106,6 +106,12 @@ TEST_F(ReviewRunTest, LinesLeftOutPrintAsARangeWithoutThem) {
   const RunReport ranged = installation_->Run();
   EXPECT_EQ(Codes(reviewed), Codes(ranged));
   EXPECT_EQ(reviewed.Units.size(), units.size() - 2);
+  // The sample's letter log is empty: every unit is at its first level, with no last letter.
+  ASSERT_TRUE(AddLetterLog(units, lines));
+  for (const ProposalLine& line : lines) {
+    EXPECT_EQ(line.Level, 1);
+    EXPECT_TRUE(line.LastLetter.empty());
+  }
   EXPECT_TRUE(reviewed_print == ReadAll(installation_->PrintFile()));
 }
 
