@@ -2,9 +2,11 @@
 
 #include "mailing/label_sheet_choice.h"
 #include "mailing/run_review.h"
+#include "mailing/run_summary.h"
 #include "platform/services.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
+#include "screen/windows.h"
 #include "startup/session.h"
 
 namespace zem {
@@ -15,8 +17,25 @@ MailingResources SessionResources(const std::array<std::string, 8>& letterhead) 
   resources.OutputDevice = Session().OutputDevice;
   resources.Spooler = platform::Files().HostPath(Session().ExeDir + "VAKPRINT");
   resources.HonourExclusions = true;
+  // The spooler tells the program where the pages went, not the terminal behind the screen.
+  resources.SpoolerArguments = {"--quiet"};
+  resources.SpoolerResultFile = Session().WorkDir + "vakprint.res";
   return resources;
 }
+
+namespace {
+
+// The run's summary until the operator presses a key; a run that failed is sounded.
+void ShowSummary(const RunReport& report) {
+  ShowMessage(12, RunSummary(report));
+  if (!report.Succeeded()) Beep();
+  FlushKeys();
+  int16_t key = 0;
+  WaitKey(key);
+  CloseWindow();
+}
+
+}  // namespace
 
 void RunLetterMailing(const ParameterScreen& screen) {
   const std::array<std::string, 8> letterhead = ReadLetterhead();
@@ -33,11 +52,10 @@ void RunLetterMailing(const ParameterScreen& screen) {
       continue;
     }
     MailingRun run(*parameters, SessionResources(letterhead));
-    if (parameters->Review) {
-      ReviewAndRun(run);
-    } else {
-      run.Run();
-    }
+    const std::optional<RunReport> report =
+        parameters->Review ? ReviewAndRun(run) : std::optional<RunReport>(run.Run());
+    // A print file that could not be written was told already.
+    if (report && report->OutputWritten) ShowSummary(*report);
   }
 }
 

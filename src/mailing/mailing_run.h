@@ -32,9 +32,9 @@ struct MailingResources {
   // The spooler as the platform runs it (a host path) and its arguments; empty: not run.
   std::string Spooler;
   std::vector<std::string> SpoolerArguments;
-  // Reads the spooler's one-line result once it has ended (given its exit code); empty: the
-  // result is told by the exit code alone.
-  std::function<std::string(int exit_code)> SpoolerResult;
+  // The file the spooler leaves its result in (removed before it runs, read after); empty:
+  // the result is told by the exit code alone.
+  std::string SpoolerResultFile;
   // Where problems go; empty: a message window on row 12, acknowledged with a key.
   ProblemReporter Tell;
   // The run leaves out the units kept out of the runs on its letter date (DADES\ExclosV).

@@ -30,11 +30,14 @@ struct RunReport {
   // Why the run did not do all it was asked to: the print file, or a letter that could not be
   // produced (the run stopped there and the letters before it were spooled). Empty when done.
   std::string Problem;
-  // The spooler: whether it was run, its exit code (-1: it could not be started) and its
-  // one-line result.
+  // The spooler: whether it was run, its exit code (-1: it could not be started), its
+  // one-line result, where the pages went ("saved", "queued", "discarded", "nothing", or
+  // empty) and the file or queue (code page 850).
   bool SpoolerRan = false;
   int SpoolerExit = 0;
   std::string SpoolerResult;
+  std::string SpoolerOutcome;
+  std::string SpoolerWhere;
 
   // Whether the run did all it was asked to (also when nothing was selected).
   bool Succeeded() const {

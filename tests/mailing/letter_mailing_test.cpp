@@ -480,7 +480,8 @@ TEST_F(MailingTest, SpoolerRunsAfterEveryRunEvenWithNothingSelected) {
   EXPECT_TRUE(report.Units.empty());
   ASSERT_EQ(services_.processes.calls.size(), 1u);
   EXPECT_EQ(services_.processes.calls[0].program, services_.files.HostPath("/root/EXE/VAKPRINT"));
-  EXPECT_TRUE(services_.processes.calls[0].args.empty());
+  // The spooler reports to the program, not to the terminal behind the screen.
+  EXPECT_EQ(services_.processes.calls[0].args, std::vector<std::string>{"--quiet"});
   EXPECT_EQ(services_.files.Contents("/work/vakprint.tmp"), "DEVICELPT1\r\n");
   EXPECT_EQ(Printing().File, nullptr);  // closed before the spooler ran
 }
@@ -643,7 +644,8 @@ TEST_F(MailingTest, LoopRunsUntilEscAndRefusesUnusableLabels) {
     return parameters;
   });
   EXPECT_EQ(shown, steps.size());
-  EXPECT_EQ(console_.answered, 2);                  // one message for each refused screen
+  // One message for each refused screen and a summary after each run.
+  EXPECT_EQ(console_.answered, 4);
   EXPECT_EQ(services_.processes.calls.size(), 2u);  // the two usable runs only
 }
 

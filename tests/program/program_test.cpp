@@ -46,6 +46,7 @@ class OperatorConsole : public platform::MemoryConsole {
   }
   bool PollEvent(platform::InputEvent* event) override {
     if (Pending() == 0 && next_stage_ < stages_.size()) {
+      stage_screens.push_back(platform::DumpScreen(*this));
       for (const auto& e : stages_[next_stage_]) Push(e);
       ++next_stage_;
     }
@@ -57,6 +58,7 @@ class OperatorConsole : public platform::MemoryConsole {
   }
   bool ScriptDone() const { return next_stage_ == stages_.size() && Pending() == 0; }
   std::vector<std::string> beep_screens;
+  std::vector<std::string> stage_screens;  // the screen as each stage of keys began
 
  private:
   std::vector<std::vector<platform::InputEvent>> stages_;
@@ -163,11 +165,17 @@ constexpr const char* kPickCatalanLetter = R"(
   Enter Enter Enter Enter Enter   # 12-16 letters; label settings
   | "S" Enter                 # the confirmation
 )";
-// On the parameter screen again: leave.
-constexpr const char* kLeave = " | Esc";
+// The summary after a run: any key closes it.
+constexpr const char* kSummary = " | Enter";
+// The summary, then on the parameter screen again: leave.
+constexpr const char* kLeave = " | Enter | Esc";
 
 TEST_F(ProgramTest, LettersFromTheScreensMatchTheGoldenRun) {
   EXPECT_EQ(Run(std::string(kPickCatalanLetter) + kLeave), 0);
+  // The summary stood on the screen when the key that closes it came.
+  const std::string& summary = console_.stage_screens[console_.stage_screens.size() - 2];
+  EXPECT_NE(summary.find("CARTES ESCRITES: "), std::string::npos) << summary;
+  EXPECT_NE(summary.find("P\xc3\x80GINES: "), std::string::npos) << summary;
   ASSERT_EQ(spooler_.programs.size(), 1u);
   EXPECT_EQ(spooler_.programs[0], root_->path().string() + "/EXE/VAKPRINT");
   ExpectPrinted(0, "letters_cat");
@@ -192,7 +200,8 @@ constexpr const char* kLabelsOfProperty3 = R"(
 // The program reads the suite's data files and never writes them, letters or labels.
 TEST_F(ProgramTest, RunsPrintWithoutChangingTheDataFiles) {
   const std::string before = DataFileBytes(root_->path());
-  EXPECT_EQ(Run(std::string(kPickCatalanLetter) + " | " + kLabelsOfProperty3 + kLeave), 0);
+  EXPECT_EQ(Run(std::string(kPickCatalanLetter) + kSummary + " | " + kLabelsOfProperty3 + kLeave),
+            0);
   ASSERT_EQ(spooler_.prints.size(), 2u);
   ExpectPrinted(1, "labels_property_3");
   EXPECT_EQ(DataFileBytes(root_->path()), before);
@@ -222,10 +231,14 @@ TEST_F(ProgramTest, SpanishScreensAndMessages) {
     Enter Enter Enter Enter Enter E Enter Enter Enter Ctrl+Y "7" Enter Enter | Enter
     | Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
       Ctrl+Y "16" Enter Enter
-    | "S" Enter | Esc
+    | "S" Enter | Enter | Esc
   )"),
             0);
   SetLanguage("CAT");
+  const std::string& summary = console_.stage_screens[console_.stage_screens.size() - 2];
+  for (const char* text : {"ETIQUETAS ESCRITAS: ", "UNIDADES: ", "P\xc3\x81GINAS: "}) {
+    EXPECT_NE(summary.find(text), std::string::npos) << text << "\n" << summary;
+  }
   ASSERT_EQ(console_.beep_screens.size(), 1u);
   const std::string& message = console_.beep_screens[0];
   for (const char* text :

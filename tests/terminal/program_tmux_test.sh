@@ -71,6 +71,10 @@ if wait_for_screen cat "Etiquetes per pàgina"; then
   wait_for_screen cat "Es fa la tramesa?" || fail "no confirmation screen: $(screen_of cat)"
   keys cat S Enter
   wait_for_print vakprint.pdf || fail "the spooler wrote no letters"
+  # The summary says what was written and where it went, over the screen.
+  wait_for_screen cat "CARTES ESCRITES: " || fail "no summary after the run: $(screen_of cat)"
+  wait_for_screen cat "DESAT" || fail "the summary does not say where: $(screen_of cat)"
+  keys cat Enter
   wait_for_screen cat "Data de les cartes" || fail "the parameter screen did not come back"
   sleep 0.3
   tm send-keys -t cat Escape
@@ -103,6 +107,8 @@ if wait_for_screen pop "Etiquetes per pàgina"; then
   wait_for_screen pop "Es fa la tramesa?" || fail "no confirmation after the pop-ups: $(screen_of pop)"
   keys pop S Enter
   wait_for_print vakprint.pdf || fail "the spooler wrote no letters after the pop-ups"
+  wait_for_screen pop "CARTES ESCRITES: " || fail "no summary after the pop-ups' run"
+  keys pop Enter
   wait_for_screen pop "Data de les cartes" || fail "the parameter screen did not come back"
   sleep 0.3
   tm send-keys -t pop Escape
@@ -131,6 +137,9 @@ if wait_for_screen spa "Etiquetas por página"; then
   wait_for_screen spa "¿Se hace el envío?" || fail "no Spanish confirmation: $(screen_of spa)"
   keys spa S Enter
   wait_for_print vakprint.pdf || fail "the spooler wrote no labels"
+  wait_for_screen spa "ETIQUETAS ESCRITAS: " || fail "no Spanish summary: $(screen_of spa)"
+  wait_for_screen spa "GUARDADO" || fail "the Spanish summary does not say where"
+  keys spa Enter
   wait_for_screen spa "Fecha de las cartas" || fail "the Spanish parameter screen did not come back"
   sleep 0.3
   tm send-keys -t spa Escape

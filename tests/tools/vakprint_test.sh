@@ -87,4 +87,23 @@ check "--help tells the devices and exit codes" \
   bash -c '"$0" --help | grep -q "PANTALLA" && "$0" --help | grep -q "^Exit codes"' "$vakprint"
 check "--version names the program" bash -c '"$0" --version | grep -q "^vakprint [0-9]"' "$vakprint"
 
+# The result for the program: with --quiet nothing on the terminal, and vakprint.res holds
+# the exit code, where the pages went, the file and the one-line result; a failure too.
+mkdir -p "$tmp/quiet"
+for device in TXT missing; do
+  rm -f "$tmp/quiet/vakprint.tmp"
+  [ "$device" = TXT ] && printf 'DEVICETXT\r\nPAGE 66 \r\n 1 ,q, 1 \r\n' >"$tmp/quiet/vakprint.tmp"
+  (cd "$tmp" && env -i VAKTMP="$tmp/quiet/" "$vakprint" --quiet >"$tmp/outq" 2>&1)
+  rc=$?
+  check "--quiet ($device): nothing on the terminal" test ! -s "$tmp/outq"
+  check "--quiet ($device): result file's first line is the exit code" \
+    test "$(sed -n 1p "$tmp/quiet/vakprint.res")" = "$rc"
+done
+check "--quiet: a failure's reason in the result file" grep -q "cannot read the print file" \
+  "$tmp/quiet/vakprint.res"
+printf 'DEVICETXT\r\nPAGE 66 \r\n 1 ,q, 1 \r\n' >"$tmp/quiet/vakprint.tmp"
+(cd "$tmp" && env -i VAKTMP="$tmp/quiet/" "$vakprint" --quiet >/dev/null 2>&1)
+check "--quiet: saved, with the text file's path" \
+  bash -c 'sed -n 2,3p "$0" | tr "\n" " " | grep -q "^saved .*vakprint.txt"' "$tmp/quiet/vakprint.res"
+
 exit $((failures > 0))

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "usage: vakprint [--help | --version | --sheets]\n"
+    "usage: vakprint [--help | --version | --sheets | --quiet]\n"
     "\n"
     "Prints the work directory's print file vakprint.tmp. The work directory is VAKTMP, else\n"
     "the [Terminal] Dir of Sessio.ini in the current directory, else TERM. The print file's\n"
@@ -37,6 +37,11 @@ constexpr const char* kHelp =
     "come built in and from gLabels template files (*.xml) in\n"
     "$XDG_CONFIG_HOME/libglabels/templates (else ~/.config/libglabels/templates), which\n"
     "come first, and in the folders the glabels-data package installs.\n"
+    "\n"
+    "Every run leaves its result in vakprint.res in the work directory, four lines: the exit\n"
+    "code, where the pages went (saved, queued, discarded, nothing, or empty), the file or\n"
+    "queue, and the one-line result. --quiet (the program's runs) writes nothing to the\n"
+    "terminal.\n"
     "\n"
     "Exit codes: 0 the pages went where the device says (or the preview's choice);\n"
     "1 the print file is missing, unreadable or incomplete, an output could not be written,\n"
@@ -75,6 +80,28 @@ int ListSheets() {
   return zem::platform::kExitSuccess;
 }
 
+// The result for the program that started the spooler, in the work directory's vakprint.res
+// (written whole or not at all): exit code, outcome, where, and the one-line result (what was
+// done, else the problem that stopped it).
+void WriteResultFile(const std::string& work_dir, const zem::vakprint::SpoolReport& report) {
+  std::string line = report.done;
+  if (line.empty() || report.exit_code != 0) {
+    // The failure is the last message; warnings come before it.
+    std::string errors = report.errors;
+    while (!errors.empty() && errors.back() == '\n') errors.pop_back();
+    const size_t last = errors.find_last_of('\n');
+    line = last == std::string::npos ? errors : errors.substr(last + 1);
+  }
+  const std::string prefix = "vakprint: ";
+  if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
+  const std::string text = std::to_string(report.exit_code) + "\n" + report.outcome + "\n" +
+                           report.where + "\n" + line + "\n";
+  auto file = zem::platform::Files().OpenReplacement(work_dir + "vakprint.res");
+  if (!file || !file->Write(text) || !file->Close()) {
+    std::fprintf(stderr, "vakprint: cannot write the result file vakprint.res\n");
+  }
+}
+
 }  // namespace
 
 // Fontconfig keeps its font cache for the life of the process; in a build with the leak checker
@@ -84,8 +111,11 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-  const zem::platform::CommandLineSpec spec{
-      "vakprint", "vakprint [--help | --version | --sheets]", {{"sheets", false}}, 0, 0};
+  const zem::platform::CommandLineSpec spec{"vakprint",
+                                            "vakprint [--help | --version | --sheets | --quiet]",
+                                            {{"sheets", false}, {"quiet", false}},
+                                            0,
+                                            0};
   const zem::platform::CommandLine line = zem::platform::ParseCommandLine(spec, argc, argv);
   const int answered =
       zem::platform::AnswerStandardRequests(spec, line, kHelp, std::cout, std::cerr);
@@ -113,6 +143,8 @@ int main(int argc, char** argv) {
   };
   const zem::vakprint::SpoolReport report = zem::vakprint::Spool(job);
   console.reset();  // gives the terminal back before the messages
+  WriteResultFile(job.work_dir, report);
+  if (line.Has("quiet")) return report.exit_code;
   std::fputs(report.errors.c_str(), stderr);
   if (!report.done.empty()) std::printf("%s\n", report.done.c_str());
   return report.exit_code;

@@ -44,6 +44,13 @@ class Spooler {
     report_.errors += "vakprint: " + message + "\n";
   }
   // The print file's fault, with its line.
+  // Where the pages went, for the program's summary.
+  void Went(const char* outcome, const std::string& where) {
+    report_.outcome = outcome;
+    report_.where = where;
+    report_.pages = summary_.pages;
+  }
+
   void FailRead() {
     const std::string line =
         summary_.error_line > 0 ? "line " + std::to_string(summary_.error_line) + ": " : "";
@@ -180,6 +187,7 @@ void Spooler::PrintOn(const std::string& queue) {
   if (!WritePdf(pdf)) return;
   if (summary_.pages == 0) {
     report_.done = "vakprint: nothing to print (0 pages)";
+    report_.outcome = "nothing";
     return;
   }
   const platform::CalendarDate today = platform::Time().Today();
@@ -192,6 +200,7 @@ void Spooler::PrintOn(const std::string& queue) {
     return;
   }
   report_.done = "vakprint: " + Pages() + " sent to " + answer.message;
+  Went("queued", answer.message);
 }
 
 void Spooler::Preview() {
@@ -207,6 +216,7 @@ void Spooler::Preview() {
         "vakprint: no terminal for the preview (" + why + "); the pages are saved as PDF instead\n";
     if (WritePdf(Path("vakprint.pdf"))) {
       report_.done = "vakprint: " + Pages() + " saved in " + Shown(Path("vakprint.pdf"));
+      Went("saved", Shown(Path("vakprint.pdf")));
     }
     return;
   }
@@ -217,10 +227,12 @@ void Spooler::Preview() {
     case PreviewChoice::kSavePdf:
       if (WritePdf(Path("vakprint.pdf"))) {
         report_.done = "vakprint: " + Pages() + " saved in " + Shown(Path("vakprint.pdf"));
+        Went("saved", Shown(Path("vakprint.pdf")));
       }
       break;
     case PreviewChoice::kDiscard:
       report_.done = "vakprint: " + Pages() + " looked at and discarded";
+      Went("discarded", "");
       break;
   }
 }
@@ -250,11 +262,13 @@ SpoolReport Spooler::Run() {
     case Route::Kind::kTextFile:
       if (WriteText(Path("vakprint.txt"))) {
         report_.done = "vakprint: " + Pages() + " printed to " + Shown(Path("vakprint.txt"));
+        Went("saved", Shown(Path("vakprint.txt")));
       }
       break;
     case Route::Kind::kPdfFile:
       if (WritePdf(Path("vakprint.pdf"))) {
         report_.done = "vakprint: " + Pages() + " saved in " + Shown(Path("vakprint.pdf"));
+        Went("saved", Shown(Path("vakprint.pdf")));
       }
       break;
     case Route::Kind::kQueue:

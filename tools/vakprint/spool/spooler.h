@@ -38,6 +38,12 @@ struct SpoolReport {
   int exit_code = 0;
   std::string done;
   std::string errors;
+  // Where the pages went, for the program that started the spooler: "saved" (a PDF or text
+  // file, `where` its host path), "queued" (`where` the queue's answer), "discarded" (after
+  // the preview), "nothing" (no pages); empty when they went nowhere.
+  std::string outcome;
+  std::string where;
+  int pages = 0;
 };
 
 // Reads the work directory's "vakprint.tmp" and prints it where its device record says. A

@@ -1,0 +1,45 @@
+#include "mailing/run_summary.h"
+
+#include "format/edit_mask.h"
+#include "format/text_utils.h"
+#include "startup/catalogue.h"
+
+namespace zem {
+namespace {
+
+// Where the spooler says the pages went.
+std::string Destination(const RunReport& report) {
+  if (!report.SpoolerRan) return {};
+  if (report.SpoolerExit != 0) {
+    return Translate("LA IMPRESSI\xe0 HA FALLAT: ") + (report.SpoolerResult.empty()
+                                                           ? std::to_string(report.SpoolerExit)
+                                                           : report.SpoolerResult);
+  }
+  if (report.SpoolerOutcome == "saved") return Translate("DESAT A ") + report.SpoolerWhere;
+  if (report.SpoolerOutcome == "queued") return Translate("ENVIAT A LA CUA ") + report.SpoolerWhere;
+  if (report.SpoolerOutcome == "discarded") return Translate("VISTA PR\xd4VIA DESCARTADA");
+  return report.SpoolerResult;
+}
+
+}  // namespace
+
+std::string RunSummary(const RunReport& report) {
+  std::string text;
+  if (report.Units.empty()) {
+    text = Translate("CAP UNITAT DINS DELS L\xd6MITS");
+  } else {
+    const std::string written = report.Kind == OutputKind::kLetter
+                                    ? Translate("CARTES ESCRITES: ")
+                                    : Translate("ETIQUETES ESCRITES: ");
+    text = written + std::to_string(report.Units.size()) + ", " + Translate("UNITATS: ") +
+           std::to_string(report.Units.size()) + ", " + Translate("TOTAL: ") +
+           TrimBlanks(FormatAmount("Z,ZZZ,ZZZ,ZZ9-", report.Total)) + ", " +
+           Translate("P\xb7GINES: ") + std::to_string(report.Pages);
+  }
+  if (!report.Problem.empty()) text += ". " + report.Problem;
+  const std::string destination = Destination(report);
+  if (!destination.empty()) text += ". " + destination;
+  return text;
+}
+
+}  // namespace zem
