@@ -352,8 +352,8 @@ size_t Letters(const std::string& print) {
 // range starts after those two units prints them.
 TEST_F(ProgramTest, AReviewedRunPrintsTheLinesLeftIn) {
   FormWithReview form(root_->path());
-  EXPECT_EQ(Run(LettersOfProperty1(form, "081226", "0", "S") + " | Space Down Space Enter | " +
-                LettersOfProperty1(form, "081226", "3", "N") + kLeave),
+  EXPECT_EQ(Run(LettersOfProperty1(form, "081226", "0", "S") + " | Space Down Space Enter" +
+                kSummary + " | " + LettersOfProperty1(form, "081226", "3", "N") + kLeave),
             0);
   ASSERT_EQ(spooler_.prints.size(), 2u);
   EXPECT_GT(Letters(spooler_.prints[0]), 0u);
@@ -367,7 +367,8 @@ TEST_F(ProgramTest, EscFromTheReviewProducesNothing) {
   const fs::path print = root_->path() / "TMP" / "vakprint.tmp";
   std::ofstream(print, std::ios::binary) << "an earlier run";
   const std::string before = DataFileBytes(root_->path());
-  EXPECT_EQ(Run(LettersOfProperty1(form, "081226", "0", "S") + " | Space Esc" + kLeave), 0);
+  // No run, so no summary: the parameter screen is left at once.
+  EXPECT_EQ(Run(LettersOfProperty1(form, "081226", "0", "S") + " | Space Esc | Esc"), 0);
   EXPECT_TRUE(spooler_.prints.empty());
   EXPECT_EQ(ReadAll(print), "an earlier run");
   EXPECT_EQ(DataFileBytes(root_->path()), before);
@@ -379,8 +380,8 @@ TEST_F(ProgramTest, AnExclusionMadeInTheReviewHoldsUpToItsEndDate) {
   FormWithReview form(root_->path());
   EXPECT_EQ(Run(LettersOfProperty1(form, "101226", "0", "S") +
                 " | F6 \"101226\" Enter \"PLA DE PAGAMENT\" Enter | Esc | " +
-                LettersOfProperty1(form, "101226", "0", "N") + " | " +
-                LettersOfProperty1(form, "101226", "2", "N") + " | " +
+                LettersOfProperty1(form, "101226", "0", "N") + kSummary + " | " +
+                LettersOfProperty1(form, "101226", "2", "N") + kSummary + " | " +
                 LettersOfProperty1(form, "111226", "0", "N") + kLeave),
             0);
   ASSERT_EQ(spooler_.prints.size(), 3u);
@@ -388,8 +389,8 @@ TEST_F(ProgramTest, AnExclusionMadeInTheReviewHoldsUpToItsEndDate) {
   EXPECT_EQ(Letters(spooler_.prints[2]), Letters(spooler_.prints[0]) + 1);
   // Taken back in for the next tests.
   ResetProgramState();
-  EXPECT_EQ(
-      Run(LettersOfProperty1(form, "101226", "0", "S") + " | F6 | \"S\" Enter | Esc" + kLeave), 0);
+  EXPECT_EQ(Run(LettersOfProperty1(form, "101226", "0", "S") + " | F6 | \"S\" Enter | Esc | Esc"),
+            0);
 }
 
 }  // namespace
