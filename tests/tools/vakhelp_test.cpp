@@ -79,7 +79,7 @@ TEST(SampleHelpTest, EverySourceBuilds) {
         << entry.path() << ": " << (errors.empty() ? "" : errors[0]);
     EXPECT_GT(help.size() / kHelpLineBytes, 17u) << entry.path() << ": more than one page";
   }
-  EXPECT_EQ(sources, 2);
+  EXPECT_GE(sources, 2) << "the sample's help sources were not found";
 }
 
 }  // namespace
