@@ -12,17 +12,25 @@
 #include "platform/terminal_console.h"
 #include "platform/terminal_signals.h"
 #include "program/main_sequence.h"
+#include "program/unattended_run.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "usage: zembralo [--help | --version]\n"
+    "usage: zembralo [--help | --version | --run FILE [--json]]\n"
     "\n"
     "Sends reminder letters, or prints address labels, for the units whose receipts are\n"
     "outstanding. Started without arguments in a terminal of at least 80 x 25 it shows the\n"
     "parameter screen; Esc on its first field leaves. The session comes from the suite's\n"
     "menu: VAKROOT (the installation), VAKEXE (where VAKPRINT lives), VAKTMP (the work\n"
     "directory with Sessio.ini and NeraTerm.ini). See zembralo(1) and zembralo(5).\n"
+    "\n"
+    "--run FILE runs the mailing without a terminal: the parameters come from section\n"
+    "[Tramesa] of FILE (Data, Model, DesDeFinca, DesDeUnitat, FinsAFinca, FinsAUnitat,\n"
+    "Estat, MinimRebuts, MaximRebuts, MinimImport, MaximImport, Sortida, AmpladaEtiqueta,\n"
+    "LiniesEtiqueta, EtiquetesPerPagina, as typed on the screen; a missing key takes the\n"
+    "screen's default); the summary goes to standard output (--json: the run report),\n"
+    "problems to standard error. Exit codes 0 done, 1 the run failed, 2 bad parameters.\n"
     "\n"
     "Exit codes: 0 the program ended normally; 2 bad arguments; 255 a fault that made\n"
     "running impossible (a missing or malformed screen form, no terminal).\n";
@@ -54,9 +62,19 @@ int RunInTerminal(char* program_name) {
 int main(int argc, char** argv) {
   using namespace zem::platform;
   // Options beyond --help and --version go into this list; the lines that act on them below.
-  const CommandLineSpec spec{"zembralo", "zembralo [--help | --version]", {}, 0, 0};
+  const CommandLineSpec spec{"zembralo",
+                             "zembralo [--help | --version | --run FILE [--json]]",
+                             {{"run", true}, {"json", false}},
+                             0,
+                             0};
   const CommandLine line = ParseCommandLine(spec, argc, argv);
   const int answered = AnswerStandardRequests(spec, line, kHelp, std::cout, std::cerr);
   if (answered >= 0) return answered;
+  if (line.Has("run")) {
+    // No terminal is touched: the services run headless.
+    HostServices services;
+    return zem::RunUnattended(line.Value("run"), line.Has("json"), std::cout, std::cerr);
+  }
+  if (line.Has("json")) return ReportUsageError(spec, "--json goes with --run", std::cerr);
   return RunInTerminal(argv[0]);
 }

@@ -64,6 +64,10 @@ std::string FormProblemMessage(const FormLoadResult& load) {
   return text;
 }
 
+}  // namespace
+
+ZEM_REGISTER_STATE_RESET(ResetProgram);
+
 void OpenDataFiles() {
   ProgramState& p = Program();
   const std::string& root = Session().RootDir;
@@ -72,10 +76,6 @@ void OpenDataFiles() {
   OpenDataFile(kUnitsFileId, root + kUnitsFileName, &p.Units);
   OpenDataFile(kReceiptsFileId, root + kReceiptsFileName, &p.Receipts);
 }
-
-}  // namespace
-
-ZEM_REGISTER_STATE_RESET(ResetProgram);
 
 int RunProgram() {
   ResetProgramState();  // also creates the merge engine's work table

@@ -23,6 +23,9 @@ std::string ScreenFormPath();
 // session date as a date field shows it).
 std::array<std::string, 15> ParameterDefaults();
 
+// Opens the texts, properties, units and receipts files of the installation under their ids.
+void OpenDataFiles();
+
 // The program from start to end on the installed services: session, screen form, defaults,
 // data files, the mailing until the operator leaves with Esc, and the close. Returns the exit
 // code: 0 at the normal end, 255 when the screen form cannot be used (FatalMessage says why).

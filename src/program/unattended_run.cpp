@@ -1,0 +1,198 @@
+#include "program/unattended_run.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <ostream>
+
+#include "format/dates.h"
+#include "format/text_utils.h"
+#include "forms/form_engine.h"
+#include "forms/form_loader.h"
+#include "forms/form_tables.h"
+#include "mailing/letter_mailing.h"
+#include "mailing/mailing_run.h"
+#include "mailing/parameter_check.h"
+#include "mailing/run_summary.h"
+#include "mailing/template_merge.h"
+#include "platform/cp850.h"
+#include "platform/program_state.h"
+#include "platform/services.h"
+#include "program/main_sequence.h"
+#include "startup/catalogue.h"
+#include "startup/session.h"
+#include "storage/file_table.h"
+#include "storage/suite_files.h"
+
+namespace zem {
+namespace {
+
+// The parameter file's keys, in the order of the parameter screen's fields 1 to 15.
+constexpr std::array<const char*, 15> kKeys = {
+    "Data",        "Model",   "DesDeFinca",      "DesDeUnitat",    "FinsAFinca",
+    "FinsAUnitat", "Estat",   "MinimRebuts",     "MaximRebuts",    "MinimImport",
+    "MaximImport", "Sortida", "AmpladaEtiqueta", "LiniesEtiqueta", "EtiquetesPerPagina"};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The value of `key` in section [Tramesa] of the parameter file's bytes (UTF-8, lines ended by
+// LF or CR LF; section and key names in any case, blanks around them ignored, a value in
+// double quotes loses them), in code page 850; empty when missing.
+std::string TramesaValue(const std::string& bytes, const std::string& key) {
+  bool in_section = false;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string trimmed = TrimBlanks(line);
+    if (!trimmed.empty() && trimmed[0] == '[') {
+      const size_t close = trimmed.find(']');
+      in_section =
+          Lower(TrimBlanks(trimmed.substr(
+              1, close == std::string::npos ? std::string::npos : close - 1))) == "tramesa";
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (!in_section || equals == std::string::npos) continue;
+    if (Lower(TrimBlanks(line.substr(0, equals))) != Lower(key)) continue;
+    std::string value = line.substr(equals + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    return platform::Utf8ToCp850(value);
+  }
+  return {};
+}
+
+std::string Utf8(const std::string& text) {
+  return platform::Cp850ToUtf8(text);
+}
+
+// The report as JSON: the units, the totals and what the spooler said.
+void WriteJson(const RunReport& report, std::ostream& out) {
+  const auto quoted = [](const std::string& text) {
+    std::string q = "\"";
+    for (char c : Utf8(text)) {
+      if (c == '"' || c == '\\') q += '\\';
+      if (static_cast<unsigned char>(c) < 32) continue;
+      q += c;
+    }
+    return q + "\"";
+  };
+  out << "{\"kind\":\"" << (report.Kind == OutputKind::kLetter ? "letters" : "labels")
+      << "\",\"units\":[";
+  for (size_t i = 0; i < report.Units.size(); ++i) {
+    const UnitReport& u = report.Units[i];
+    const std::string digits = UnpackDigits(u.Code);
+    out << (i ? "," : "") << "{\"code\":\"" << digits.substr(0, 4) << "." << digits.substr(4)
+        << "\",\"owner\":" << quoted(u.OwnerName) << ",\"receipts\":" << u.ReceiptCount
+        << ",\"total\":" << static_cast<long long>(u.ReceiptTotal)
+        << ",\"first_page\":" << u.FirstPage << "}";
+  }
+  out << "],\"receipts\":" << report.Receipts
+      << ",\"total\":" << static_cast<long long>(report.Total) << ",\"pages\":" << report.Pages
+      << ",\"print_file\":" << quoted(report.PrintFile)
+      << ",\"output_written\":" << (report.OutputWritten ? "true" : "false")
+      << ",\"problem\":" << quoted(report.Problem)
+      << ",\"spooler\":{\"ran\":" << (report.SpoolerRan ? "true" : "false")
+      << ",\"exit_code\":" << report.SpoolerExit << ",\"outcome\":" << quoted(report.SpoolerOutcome)
+      << ",\"where\":" << quoted(report.SpoolerWhere)
+      << ",\"result\":" << quoted(report.SpoolerResult) << "}}\n";
+}
+
+// The parameter screen's refusals, as its completion check makes them.
+std::string ParameterProblem(const MailingParameters& p) {
+  std::string keys;
+  const auto refuse = [&keys](const char* key) {
+    keys += (keys.empty() ? "" : ", ") + std::string(key);
+  };
+  if (p.Letters() && IsAllChar(p.TemplateName, ' ')) refuse("Model");
+  if (p.FirstCode > p.LastCode) refuse("DesDeFinca/DesDeUnitat > FinsAFinca/FinsAUnitat");
+  if (p.MinCount > p.MaxCount) refuse("MinimRebuts > MaximRebuts");
+  if (p.MinTotal > p.MaxTotal) refuse("MinimImport > MaximImport");
+  if (!keys.empty()) return Translate("PAR\xb7METRES NO ACCEPTATS: ") + keys;
+  if (p.LabelsPerPage % p.LabelsAcross != 0) {
+    return Translate("LES ETIQUETES PER P\xb7GINA HAN DE SER DIVISIBLES PER ") +
+           std::to_string(p.LabelsAcross);
+  }
+  return LabelParameterProblem(p);
+}
+
+}  // namespace
+
+int RunUnattended(const std::string& parameter_file, bool json, std::ostream& out,
+                  std::ostream& err) {
+  const auto fail = [&err](const std::string& text, int code) {
+    err << "zembralo: " << Utf8(text) << "\n";
+    return code;
+  };
+  std::string bytes;
+  if (!platform::Files().ReadFile(parameter_file, &bytes)) {
+    return fail(parameter_file + ": cannot read the parameter file", 2);
+  }
+  ResetProgramState();
+  LoadSession();
+  if (!Session().RootDir.empty()) platform::Files().ChangeDir(Session().RootDir);
+  Form().TranslateText = Translate;
+  if (LoadScreenForm(ScreenFormPath()).outcome != FormLoadResult::Outcome::kLoaded) {
+    return fail(Translate("NO ES POT LLEGIR EL FORMULARI DE PANTALLA") + " " +
+                    platform::Files().HostPath(ScreenFormPath()),
+                1);
+  }
+  // The data files must be there: opening one that is not would wait for the operator.
+  for (const char* name :
+       {kTextsFileName, kPropertiesFileName, kUnitsFileName, kReceiptsFileName}) {
+    const std::string path = Session().RootDir + name + ".dat";
+    if (!platform::Files().Exists(path)) {
+      return fail(platform::Files().HostPath(path) + ": no such data file", 1);
+    }
+  }
+  OpenDataFiles();
+  const std::array<std::string, 15> defaults = ParameterDefaults();
+  for (int16_t field = 1; field <= 15; ++field) SetFieldValue(1, field, defaults[field - 1]);
+  for (int16_t field = 1; field <= 15; ++field) {
+    const std::string value = TramesaValue(bytes, kKeys[field - 1]);
+    // As the field editor hands it over: padded to the field's length.
+    std::string typed = value;
+    typed.resize(
+        std::max(typed.size(), static_cast<size_t>(Form().Screens[0].Fields[field - 1].Length)),
+        ' ');
+    int16_t key = 0;
+    if (!value.empty() && StoreField(1, typed, field, key) != 0) {
+      CloseAllFiles();
+      return fail(Translate("PAR\xb7METRES NO ACCEPTATS: ") + kKeys[field - 1] + "=" + value, 2);
+    }
+  }
+  const MailingParameters parameters = ParametersFromScreen();
+  const std::string problem = ParameterProblem(parameters);
+  if (!problem.empty()) {
+    CloseAllFiles();
+    return fail(problem, 2);
+  }
+  std::string told;
+  SetMergeProblemReporter([&](const std::string& text) {
+    told = text;
+    err << "zembralo: " << Utf8(text) << "\n";
+  });
+  MailingResources resources = SessionResources(ReadLetterhead());
+  resources.Tell = [&err](const std::string& text) { err << "zembralo: " << Utf8(text) << "\n"; };
+  MailingRun run(parameters, resources);
+  const RunReport report = run.Run();
+  SetMergeProblemReporter({});
+  CloseAllFiles();
+  ResetRecordManager();
+  if (json) {
+    WriteJson(report, out);
+  } else {
+    out << Utf8(RunSummary(report)) << "\n";
+  }
+  return report.Succeeded() ? 0 : 1;
+}
+
+}  // namespace zem

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# zembralo --run as cron runs it: no terminal, no TERM, standard input closed. The letters of
+# the sample are byte for byte those of the same parameters typed on the screen (the golden
+# run the scripted-console test also matches); each exit code with its reason.
+set -u
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+check() {  # check <description> <condition...>
+  local what="$1"; shift
+  if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
+}
+bash "$source_dir/scripts/make_sample.sh" "$build" "$tmp/root" >/dev/null 2>&1 ||
+  { echo "make_sample.sh failed"; exit 1; }
+# run <parameter lines> [options]: the run as cron starts it; out, err and rc left behind.
+run() {
+  local lines="$1"; shift
+  printf '%s\n' "[Tramesa]" "$lines" >"$tmp/p.ini"
+  (cd "$tmp" && setsid env -i PATH=/usr/bin:/bin VAKROOT="$tmp/root/" VAKEXE="${exe:-$tmp/root/EXE/}" \
+    VAKTMP="$tmp/root/TMP/" "$build/zembralo" --run "$tmp/p.ini" "$@" >"$tmp/out" 2>"$tmp/err" <&-)
+  rc=$?
+}
+
+run $'Data=081226\nModel=reccat'
+check "letters: exit 0" test "$rc" -eq 0
+check "letters: the print file is the screen run's" \
+  cmp -s "$tmp/root/TMP/vakprint.tmp" "$source_dir/tests/golden/letters_cat.tmp"
+check "letters: the summary on standard output" grep -q "^CARTES ESCRITES: 52, UNITATS: 52" "$tmp/out"
+check "letters: where the spooler put them" grep -q "DESAT A .*vakprint.pdf" "$tmp/out"
+check "letters: nothing on standard error" test ! -s "$tmp/err"
+
+run $'Data=081226\nDesDeFinca=900\nSortida=E' --json
+check "nothing selected: exit 0" test "$rc" -eq 0
+check "nothing selected: an empty report as JSON" grep -q '^{"kind":"labels","units":\[\],' "$tmp/out"
+
+run $'Model=RECCAT\nMinimRebuts=50\nMaximRebuts=2'
+check "crossed limits: exit 2" test "$rc" -eq 2
+check "crossed limits: the keys named on standard error" grep -q "MinimRebuts > MaximRebuts" "$tmp/err"
+run $'Model=RECCAT\nEtiquetesPerPagina=15\nSortida=E'
+check "odd labels a page: exit 2 with the screen's message" \
+  grep -q "LES ETIQUETES PER PÀGINA HAN DE SER DIVISIBLES PER 2" "$tmp/err"
+run $'Data=310299'
+check "a date the screen refuses: exit 2" test "$rc" -eq 2
+
+exe="$tmp/nowhere/" run $'Model=RECCAT'
+check "no spooler: exit 1" test "$rc" -eq 1
+check "no spooler: the summary says the printing failed" grep -q "LA IMPRESSIÓ HA FALLAT" "$tmp/out"
+
+rm -f "$tmp/root/DADES/CobramV.dat"
+run $'Model=RECCAT'
+check "a data file missing: exit 1" test "$rc" -eq 1
+check "a data file missing: named" grep -q "CobramV.dat" "$tmp/err"
+
+(setsid env -i "$build/zembralo" --run "$tmp/none.ini" >/dev/null 2>&1 <&-)
+check "a parameter file that cannot be read: exit 2" test $? -eq 2
+exit $((failures > 0))
