@@ -27,11 +27,14 @@
 namespace zem {
 namespace {
 
-// The parameter file's keys, in the order of the parameter screen's fields 1 to 15.
-constexpr std::array<const char*, 15> kKeys = {
-    "Data",        "Model",   "DesDeFinca",      "DesDeUnitat",    "FinsAFinca",
-    "FinsAUnitat", "Estat",   "MinimRebuts",     "MaximRebuts",    "MinimImport",
-    "MaximImport", "Sortida", "AmpladaEtiqueta", "LiniesEtiqueta", "EtiquetesPerPagina"};
+// The parameter file's keys, in the order of the parameter screen's fields 1 to 15, then the
+// keys of the fields a newer form adds after them (a form without such a field keeps its
+// default, and the key is then ignored).
+constexpr std::array<const char*, 16> kKeys = {
+    "Data",        "Model",          "DesDeFinca",      "DesDeUnitat",
+    "FinsAFinca",  "FinsAUnitat",    "Estat",           "MinimRebuts",
+    "MaximRebuts", "MinimImport",    "MaximImport",     "Sortida",
+    "AmpladaEtiqueta", "LiniesEtiqueta", "EtiquetesPerPagina", "PrimeraEtiqueta"};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -156,7 +159,9 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   OpenDataFiles();
   const std::array<std::string, 15> defaults = ParameterDefaults();
   for (int16_t field = 1; field <= 15; ++field) SetFieldValue(1, field, defaults[field - 1]);
-  for (int16_t field = 1; field <= 15; ++field) {
+  const int16_t fields = static_cast<int16_t>(
+      std::min(kKeys.size(), Form().Screens[0].Fields.size()));
+  for (int16_t field = 1; field <= fields; ++field) {
     const std::string value = TramesaValue(bytes, kKeys[field - 1]);
     // As the field editor hands it over: padded to the field's length.
     std::string typed = value;

@@ -35,6 +35,17 @@ run $'Data=081226\nDesDeFinca=900\nSortida=E' --json
 check "nothing selected: exit 0" test "$rc" -eq 0
 check "nothing selected: an empty report as JSON" grep -q '^{"kind":"labels","units":\[\],' "$tmp/out"
 
+run $'Data=081226\nSortida=E\nFinsAFinca=1' --json
+cp "$tmp/root/TMP/vakprint.tmp" "$tmp/from1.tmp"
+cp "$tmp/out" "$tmp/from1.json"
+run $'Data=081226\nSortida=E\nFinsAFinca=1\nPrimeraEtiqueta=3' --json
+check "labels from the third: exit 0" test "$rc" -eq 0
+check "labels from the third: the same units" \
+  test "$(grep -o '"units":\[[^]]*\]' "$tmp/out")" = "$(grep -o '"units":\[[^]]*\]' "$tmp/from1.json")"
+# Two across, the third label begins the second row: the first row's nine lines stay blank.
+check "labels from the third: one row of blank labels more before the first address" \
+  test "$(grep -c '' "$tmp/root/TMP/vakprint.tmp")" -gt "$(grep -c '' "$tmp/from1.tmp")"
+
 run $'Model=RECCAT\nMinimRebuts=50\nMaximRebuts=2'
 check "crossed limits: exit 2" test "$rc" -eq 2
 check "crossed limits: the keys named on standard error" grep -q "MinimRebuts > MaximRebuts" "$tmp/err"
