@@ -36,6 +36,7 @@
 #include "format/dates.h"
 #include "format/edit_mask.h"
 #include "mailing/letter_mailing.h"
+#include "mailing/logged_run.h"
 #include "mailing/print_file.h"
 #include "mailing/template_merge.h"
 #include "platform/cp850.h"
@@ -417,9 +418,23 @@ struct CostRow {
 };
 std::vector<CostRow> g_cost_table;
 
+// A letter run with its letter log, on a log emptied first (every unit at level 1, as a first
+// run finds it): levels read for every kept unit, the run logged and its print file kept.
+RunReport LoggedLetterRun(testing::SampleInstallation& installation, const fs::path& root) {
+  fs::remove(root / "DADES" / "CartesV.dat");
+  fs::remove_all(root / "ARXIU");
+  MailingRun run(installation.parameters, SessionResources(installation.letterhead));
+  const LoggedRun logged =
+      RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r) { return r.Run(); });
+  if (logged.LogFailed() || logged.Log.Run == 0) std::fprintf(stderr, "the run was not logged\n");
+  return logged.Report;
+}
+
 // Runs letters (or labels) once over the portfolio: range(0) properties, range(1) receipts per
-// unit (default 20), range(2) the last property of the run (default all).
-void TimeRun(benchmark::State& state, bool letters) {
+// unit (default 20), range(2) the last property of the run (default all). With `logged`, the
+// letter run keeps its letter log; the same run without the log goes first, so that the log's
+// own cost per letter is measured in the same process.
+void TimeRun(benchmark::State& state, bool letters, bool logged = false) {
   const int properties = static_cast<int>(state.range(0));
   const int receipts = state.range(1) > 0 ? static_cast<int>(state.range(1)) : kReceiptsPerUnit;
   const int last_property = static_cast<int>(state.range(2));
@@ -435,11 +450,19 @@ void TimeRun(benchmark::State& state, bool letters) {
     g_merge_sizes.reserve(static_cast<size_t>(properties) * kUnitsPerProperty);
     const size_t live_before = g_live.load();
     g_peak.store(live_before);
+    double unlogged_cpu = 0;
+    if (logged) {
+      const double unlogged_start = CpuSeconds();
+      installation->Run();
+      unlogged_cpu = CpuSeconds() - unlogged_start;
+      g_merge_sizes.clear();
+    }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = CpuSeconds();
     const long switches_start = VoluntarySwitches();
-    const RunReport report = installation->Run();
+    const RunReport report =
+        logged ? LoggedLetterRun(*installation, root) : installation->Run();
     const double run_seconds = Seconds(start);
     const double run_cpu = CpuSeconds() - cpu_start;
     const long run_switches = VoluntarySwitches() - switches_start;
@@ -464,6 +487,11 @@ void TimeRun(benchmark::State& state, bool letters) {
     state.counters["cpu_ratio_to_read_write"] = run_cpu / floor_cpu;
     state.counters["cpu_ratio_with_merge_data"] = run_cpu / (floor_cpu + merge_cpu);
     state.counters["wall_to_cpu"] = run_seconds / run_cpu;
+    if (logged) {
+      state.counters["log_us_per_letter_cpu"] = Micro(run_cpu - unlogged_cpu) / units;
+      state.counters["log_share_of_run"] = (run_cpu - unlogged_cpu) / unlogged_cpu;
+      state.counters["unlogged_cpu_ratio_to_read_write"] = unlogged_cpu / floor_cpu;
+    }
     state.counters["print_file_MB"] = static_cast<double>(print_bytes) / 1e6;
     platform::Current().files = &installation->host.files;
     if (digest) {
@@ -485,6 +513,9 @@ void BM_LetterRun(benchmark::State& state) {
 }
 void BM_LabelRun(benchmark::State& state) {
   TimeRun(state, false);
+}
+void BM_LetterRunLogged(benchmark::State& state) {
+  TimeRun(state, true, true);
 }
 // The rows of the cost table (letters).
 void BM_LetterCost(benchmark::State& state) {
@@ -523,6 +554,11 @@ BENCHMARK(BM_LetterRun)
     ->Args({100, 0, 0})
     ->Args({1000, 0, 300})
     ->Args({1000, 0, 600})
+    ->Args({1000, 0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_LetterRunLogged)
+    ->Args({100, 0, 0})
     ->Args({1000, 0, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "usage: zembralo [--help | --version | --run FILE [--json]]\n"
+    "usage: zembralo [--help | --version | --run FILE [--json] | --reprint RUN]\n"
     "\n"
     "Sends reminder letters, or prints address labels, for the units whose receipts are\n"
     "outstanding. Started without arguments in a terminal of at least 80 x 25 it shows the\n"
@@ -33,8 +33,12 @@ constexpr const char* kHelp =
     "report),\n"
     "problems to standard error. Exit codes 0 done, 1 the run failed, 2 bad parameters.\n"
     "\n"
-    "Exit codes: 0 the program ended normally; 2 bad arguments; 255 a fault that made\n"
-    "running impossible (a missing or malformed screen form, no terminal).\n";
+    "--reprint RUN  hands the print file kept for logged run RUN (ARXIU\\RUN in the\n"
+    "               installation) to the spooler again, byte for byte, without the terminal.\n"
+    "\n"
+    "Exit codes: 0 the program ended normally; 1 the run to print again is not kept or the\n"
+    "spooler failed; 2 bad arguments; 255 a fault that made running impossible (a missing or\n"
+    "malformed screen form, no terminal).\n";
 
 // The interactive program, as the suite's menu starts it.
 int RunInTerminal(char* program_name) {
@@ -58,14 +62,28 @@ int RunInTerminal(char* program_name) {
   return code;
 }
 
+// --reprint RUN: a logged run's print file to the spooler again, without the terminal.
+int Reprint(const std::string& run) {
+  std::string problem;
+  int code = 0;
+  {
+    zem::platform::HostServices services;
+    code = zem::ReprintProgram(run, &problem);
+  }
+  if (!problem.empty()) {
+    std::fprintf(stderr, "zembralo: %s\n", zem::platform::Cp850ToUtf8(problem).c_str());
+  }
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zem::platform;
   // Options beyond --help and --version go into this list; the lines that act on them below.
   const CommandLineSpec spec{"zembralo",
-                             "zembralo [--help | --version | --run FILE [--json]]",
-                             {{"run", true}, {"json", false}},
+                             "zembralo [--help | --version | --run FILE [--json] | --reprint RUN]",
+                             {{"run", true}, {"json", false}, {"reprint", true}},
                              0,
                              0};
   const CommandLine line = ParseCommandLine(spec, argc, argv);
@@ -77,5 +95,6 @@ int main(int argc, char** argv) {
     return zem::RunUnattended(line.Value("run"), line.Has("json"), std::cout, std::cerr);
   }
   if (line.Has("json")) return ReportUsageError(spec, "--json goes with --run", std::cerr);
+  if (line.Has("reprint")) return Reprint(line.Value("reprint"));
   return RunInTerminal(argv[0]);
 }

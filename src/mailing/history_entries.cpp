@@ -18,12 +18,12 @@ std::string ShortDate(const std::string& date) {
 
 }  // namespace
 
-void WriteHistoryEntries(MergeDataWriter& merge, int level, const LetterHistory& history,
+void AppendHistoryValues(std::vector<MergeValue>& values, int level, const LetterHistory& history,
                          double total) {
-  merge.WriteEntry("NIVELL", std::to_string(level));
+  values.push_back({"NIVELL", std::to_string(level)});
   const std::string previous = history.PreviousDate();
-  merge.WriteEntry("CARTAANT", previous.empty() ? std::string() : ShortDate(previous));
-  merge.WriteEntry("NUMCARTES", FormatMask("ZZZ9", history.Sent));
+  values.push_back({"CARTAANT", previous.empty() ? std::string() : ShortDate(previous)});
+  values.push_back({"NUMCARTES", FormatMask("ZZZ9", history.Sent)});
   std::string list = "\x01";
   for (size_t i = 0; i < history.Dates.size(); ++i) {
     if (i % kDatesPerLine == 0) list.append(10, ' ');
@@ -32,8 +32,8 @@ void WriteHistoryEntries(MergeDataWriter& merge, int level, const LetterHistory&
     list += date;
     if (i % kDatesPerLine == kDatesPerLine - 1 && i + 1 < history.Dates.size()) list += "\r\n";
   }
-  merge.WriteEntry("RELCARTES", list);
-  merge.WriteEntry("TOTLLETRES", AmountInWords(total, ""));
+  values.push_back({"RELCARTES", std::move(list)});
+  values.push_back({"TOTLLETRES", AmountInWords(total, "")});
 }
 
 }  // namespace zem

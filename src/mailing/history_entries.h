@@ -1,7 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "mailing/dunning_levels.h"
-#include "mailing/merge_data.h"
+#include "mailing/selected_unit.h"
 
 namespace zem {
 
@@ -13,7 +15,8 @@ namespace zem {
 //   RELCARTES  their dates: the byte 1, then 10 blanks before every sixth date from the first,
 //              each date in a column of 11, CR LF after every sixth (as RELPEN lists receipts)
 //   TOTLLETRES the total of the selected receipts in words, units and cents
-void WriteHistoryEntries(MergeDataWriter& merge, int level, const LetterHistory& history,
+// Added to the end of `values`.
+void AppendHistoryValues(std::vector<MergeValue>& values, int level, const LetterHistory& history,
                          double total);
 
 }  // namespace zem

@@ -51,6 +51,17 @@ int16_t LetterLog::RunLetters(int32_t run, std::vector<LoggedLetter>* letters) {
   return ReadWhile(1, LogKeyByRun(run), 8, letters);
 }
 
+int16_t LetterLog::CountRun(int32_t run, size_t* count) {
+  *count = 0;
+  const std::string key = LogKeyByRun(run);
+  int16_t status = FindByKey(kLetterLogFileId, 1, key, 1);
+  while (status == kStatusOk && RecordArea(kLetterLogFileId).compare(8, key.size(), key) == 0) {
+    ++*count;
+    status = MoveRecords(kLetterLogFileId, 1);
+  }
+  return status == kStatusOk || status == kStatusEndOfFile ? kStatusOk : status;
+}
+
 int16_t LetterLog::LastRun(int32_t* run) {
   *run = 0;
   int16_t status = Open();
@@ -76,9 +87,9 @@ int16_t LetterLog::TryWriteRun(std::vector<LoggedLetter>& letters, const RunOutp
   }
   // The number was read before the first write took the file's write lock: another program may
   // have logged a run under it in between. Holding the lock now, the run must be ours alone.
-  std::vector<LoggedLetter> logged;
-  if (status == kStatusOk) status = RunLetters(number, &logged);
-  if (status == kStatusOk && logged.size() != letters.size()) {
+  size_t logged = 0;
+  if (status == kStatusOk) status = CountRun(number, &logged);
+  if (status == kStatusOk && logged != letters.size()) {
     *number_taken = true;
     status = recman::kDuplicateKey;
   }

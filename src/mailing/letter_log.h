@@ -57,6 +57,8 @@ class LetterLog {
   int16_t TryWriteRun(std::vector<LoggedLetter>& letters, const RunOutputKeeper& keeper,
                       int32_t* run, bool* number_taken);
 
+  // The number of records of run `run` (an open log).
+  int16_t CountRun(int32_t run, size_t* count);
   // Reads records along `key_number` from the first at or after `key` while their bytes at
   // `at` begin with it.
   int16_t ReadWhile(int16_t key_number, const std::string& key, size_t at,

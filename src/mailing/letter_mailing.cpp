@@ -3,6 +3,7 @@
 #include "mailing/label_sheet_choice.h"
 #include "mailing/run_review.h"
 #include "mailing/run_summary.h"
+#include "mailing/reprint.h"
 #include "platform/services.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
@@ -52,11 +53,34 @@ void RunLetterMailing(const ParameterScreen& screen) {
       continue;
     }
     MailingRun run(*parameters, SessionResources(letterhead));
-    const std::optional<RunReport> report =
-        parameters->Review ? ReviewAndRun(run) : std::optional<RunReport>(run.Run());
+    const bool review = parameters->Review;
+    const LoggedRun logged =
+        RunWithLetterLog(run, SessionLetterLog(), [review](MailingRun& r) {
+          return review ? ReviewAndRun(r).value_or(RunReport{}) : r.Run();
+        });
+    if (logged.Refused()) {
+      ShowMessageAndWait(12, logged.Report.Problem);
+      continue;
+    }
     // A print file that could not be written was told already.
-    if (report && report->OutputWritten) ShowSummary(*report);
+    if (logged.Report.OutputWritten) ShowSummary(logged.Report);
+    if (logged.LogFailed()) ShowMessageAndWait(12, RunNotLoggedMessage(logged.Log));
   }
+}
+
+LetterLogSettings SessionLetterLog() {
+  LetterLogSettings settings;
+  settings.LogName = Session().RootDir + kLetterLogName;
+  settings.Root = Session().RootDir;
+  settings.UserFile = Session().RootDir + "Nera.ini";
+  settings.Language = Session().Language;
+  settings.Operator = OperatorAccount();
+  return settings;
+}
+
+void ReprintFromScreen(int32_t run) {
+  const ReprintResult result = ReprintRun(run, SessionResources({}), Session().RootDir);
+  if (!result.Problem.empty()) ShowMessageAndWait(12, result.Problem);
 }
 
 }  // namespace zem

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "mailing/logged_run.h"
 #include "mailing/mailing_parameters.h"
 #include "mailing/mailing_run.h"
 
@@ -27,7 +28,16 @@ std::array<std::string, 8> ReadLetterhead();
 // the letterhead, the session's output device and the spooler (ExeDir + "VAKPRINT").
 MailingResources SessionResources(const std::array<std::string, 8>& letterhead);
 
-// The main loop: parameter screen, run, spooler, until Esc (an empty screen leaves at once).
+// Where this session's runs keep their letter log: the installation root, its user file, the
+// session's language and the operator's account.
+LetterLogSettings SessionLetterLog();
+
+// F8 on the parameter screen: the print file of logged run `run` to the spooler again; a run
+// that is not kept, or a spooler that failed, is told to the operator.
+void ReprintFromScreen(int32_t run);
+
+// The main loop: parameter screen, run with its letter log, spooler, until Esc (an empty screen
+// leaves at once). A log that could not be written is told to the operator.
 void RunLetterMailing(const ParameterScreen& screen);
 
 }  // namespace zem

@@ -33,6 +33,13 @@ struct MailingParameters {
   // The proposal is shown for a review before anything is produced (a form field of its own;
   // a form without it never reviews).
   bool Review = false;
+  // Receipts count only when at least this many days old on the letter date (0: all count).
+  int16_t MinimumAge = 0;
+  // Each unit gets the template of its dunning level (from the user file) instead of
+  // TemplateName, which then serves only units whose level has none.
+  bool TemplateByLevel = false;
+  // Only units at this dunning level or above get a letter or label.
+  int16_t MinimumLevel = 1;
 
   bool Letters() const { return OutputKind == "C"; }
 };

@@ -146,7 +146,6 @@ void MailingRun::Walk(const std::function<bool(SelectedUnit&)>& visit) {
   const MailingParameters& p = parameters_;
   const MailingFiles& files = resources_.Files;
   const std::string wanted = TrimTrailingBlanks(p.StateSelector);
-  const bool listed = p.Letters();  // labels need the count and the total only
   bool stopped = false;
   int16_t property_status = FindByKey(files.Properties, 0, p.FirstCode.substr(0, 2), 1);
   while (property_status == 0 && !stopped) {
@@ -162,7 +161,9 @@ void MailingRun::Walk(const std::function<bool(SelectedUnit&)>& visit) {
       const std::string_view code = std::string_view(unit_record_).substr(0, 4);
       const bool excluded = !KeepExcluded && excluded_.count(std::string(code)) != 0;
       if (in_range && !excluded) {
-        ScanReceipts(files.Receipts, code, wanted, listed, unit_);
+        // Labels keep their receipts too: the letter log names them, and a unit's level
+        // counts from its oldest one.
+        ScanReceipts(files.Receipts, code, wanted, true, unit_, p.MinimumAge, p.LetterDate);
         const bool within_limits =
             unit_.ReceiptCount >= p.MinCount && unit_.ReceiptCount <= p.MaxCount &&
             unit_.ReceiptTotal >= p.MinTotal && unit_.ReceiptTotal <= p.MaxTotal;

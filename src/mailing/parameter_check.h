@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "mailing/mailing_parameters.h"
 
 namespace zem {
 
-// The mailing parameters from the fifteen values of the parameter screen (screen 1).
+// The mailing parameters from the values of the parameter screen (screen 1): the fifteen
+// fields, then the receipts' minimum age (17), templates by level "S" (18) and the minimum
+// level (19), which keep their defaults when the form lacks them or leaves them blank.
 MailingParameters ParametersFromScreen();
 
 // The completion check of the parameter screen (screen 1): reads its fifteen values as the
@@ -19,8 +22,12 @@ int16_t CheckParameters(int16_t screen, int16_t& key);
 // Makes the form engine run CheckParameters when a screen ends.
 void InstallParameterScreen();
 
+// What F8 does with the number of a logged run the operator asks to print again.
+using ReprintRequest = std::function<void(int32_t run)>;
+
 // Runs the parameter screen: the confirmed parameters, or nothing when the operator left it
-// with Esc.
-std::optional<MailingParameters> RunParameterScreen();
+// with Esc. F8 asks for a run number (screen 4) and hands it to `reprint`, then the parameter
+// screen comes back.
+std::optional<MailingParameters> RunParameterScreen(const ReprintRequest& reprint = {});
 
 }  // namespace zem

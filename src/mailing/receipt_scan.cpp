@@ -1,6 +1,7 @@
 #include "mailing/receipt_scan.h"
 
 #include "mailing/mailing_parameters.h"
+#include "mailing/receipt_age.h"
 #include "storage/file_table.h"
 #include "storage/record_ops.h"
 #include "storage/suite_records.h"
@@ -8,7 +9,8 @@
 namespace zem {
 
 void ScanReceipts(int16_t receipts_file, std::string_view unit_code, std::string_view wanted,
-                  bool listed, SelectedUnit& unit) {
+                  bool listed, SelectedUnit& unit, int minimum_age, std::string_view letter_date) {
+  const std::string letter(letter_date);
   unit.ReceiptCount = 0;
   unit.ReceiptTotal = 0;
   unit.Receipts.clear();
@@ -16,9 +18,13 @@ void ScanReceipts(int16_t receipts_file, std::string_view unit_code, std::string
   while (status == 0) {
     const ReceiptRecord receipt(RecordArea(receipts_file));
     if (receipt.UnitCode().compare(unit_code) > 0) break;
-    if (StateSelected(receipt.State(), wanted)) {
+    if (StateSelected(receipt.State(), wanted) &&
+        (minimum_age <= 0 || ReceiptOldEnough(std::string(receipt.Date()), letter, minimum_age))) {
       const int32_t amount = receipt.Amount();
-      if (listed) unit.Receipts.push_back({std::string(receipt.Date()), amount});
+      if (listed) {
+        unit.Receipts.push_back(
+            {std::string(receipt.Date()), amount, std::string(receipt.Sequence())});
+      }
       ++unit.ReceiptCount;
       unit.ReceiptTotal += amount;
     }

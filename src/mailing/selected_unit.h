@@ -9,8 +9,9 @@ namespace zem {
 
 // One of a unit's selected receipts, as the counting scan found it.
 struct SelectedReceipt {
-  std::string Date;    // packed
-  int32_t Amount = 0;  // hundredths
+  std::string Date;      // packed
+  int32_t Amount = 0;    // hundredths
+  std::string Sequence;  // packed, 2 bytes: with the date, the receipt's key after the unit
 };
 
 // A merge data entry beyond the standard ones: written after RELPEN, so a template that does

@@ -6,6 +6,7 @@
 #include "forms/form_tables.h"
 #include "mailing/letter_mailing.h"
 #include "mailing/parameter_check.h"
+#include "mailing/reprint.h"
 #include "platform/program_state.h"
 #include "platform/services.h"
 #include "screen/keyboard.h"
@@ -77,6 +78,22 @@ void OpenDataFiles() {
   OpenDataFile(kReceiptsFileId, root + kReceiptsFileName, &p.Receipts);
 }
 
+int ReprintProgram(const std::string& run_text, std::string* problem) {
+  const bool digits = !run_text.empty() && run_text.size() <= 8 &&
+                      run_text.find_first_not_of("0123456789") == std::string::npos;
+  const int32_t run = digits ? std::stoi(run_text) : 0;
+  if (run <= 0) {
+    *problem = "not a run number: " + run_text;
+    return 2;
+  }
+  ResetProgramState();
+  LoadSession();
+  if (!Session().RootDir.empty()) platform::Files().ChangeDir(Session().RootDir);
+  const ReprintResult result = ReprintRun(run, SessionResources({}), Session().RootDir);
+  *problem = result.Problem;
+  return result.Done ? 0 : 1;
+}
+
 int RunProgram() {
   ResetProgramState();  // also creates the merge engine's work table
   platform::Screen().SetCursorShape(platform::CursorShape::kHidden);
@@ -98,10 +115,14 @@ int RunProgram() {
   for (int16_t field = 1; field <= 15; ++field) SetFieldValue(1, field, defaults[field - 1]);
   // The first label of a labels run, on a form that has the field.
   SetFieldValue(1, 16, "1");
+  // The receipts' minimum age, templates by level and the minimum level, on forms that have them.
+  SetFieldValue(1, 17, "0");
+  SetFieldValue(1, 18, "N");
+  SetFieldValue(1, 19, "1");
 
   OpenDataFiles();
   InstallParameterScreen();
-  RunLetterMailing(RunParameterScreen);
+  RunLetterMailing([] { return RunParameterScreen(ReprintFromScreen); });
   CloseAllFiles();
   ResetRecordManager();
   return 0;

@@ -31,4 +31,10 @@ void OpenDataFiles();
 // code: 0 at the normal end, 255 when the screen form cannot be used (FatalMessage says why).
 int RunProgram();
 
+// Prints logged run `run_text` (its run number) again without the terminal: the session as for
+// RunProgram, the run's kept print file handed to the spooler byte for byte. Returns 0 when the
+// spooler took it, 1 when the run is not kept or the spooler failed (the reason in *problem,
+// code page 850), 2 when the text is no run number.
+int ReprintProgram(const std::string& run_text, std::string* problem);
+
 }  // namespace zem

@@ -32,6 +32,7 @@ constexpr int16_t kF3 = 0x3d00;
 constexpr int16_t kF4 = 0x3e00;
 constexpr int16_t kF5 = 0x3f00;
 constexpr int16_t kF6 = 0x4000;
+constexpr int16_t kF8 = 0x4200;
 constexpr int16_t kF10 = 0x4400;
 constexpr int16_t kHome = 0x4700;
 constexpr int16_t kUp = 0x4800;

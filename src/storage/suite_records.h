@@ -51,7 +51,8 @@ class ReceiptRecord {
  public:
   explicit ReceiptRecord(std::string_view record) : bytes_(record) {}
   std::string_view UnitCode() const { return Part(0, 4); }
-  std::string_view Date() const { return Part(4, 4); }  // packed date
+  std::string_view Date() const { return Part(4, 4); }      // packed date
+  std::string_view Sequence() const { return Part(8, 2); }  // packed, 4 digits
   // Hundredths: a 32-bit little-endian signed integer.
   int32_t Amount() const;
   char State() const { return bytes_.size() > 17 ? bytes_[17] : ' '; }

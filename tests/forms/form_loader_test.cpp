@@ -130,8 +130,9 @@ TEST_F(LoaderTest, TheSampleFormLoads) {
       std::string(ZEM_SOURCE_DIR) + "/sample/FORMS/ZEMBRALO.QFM", &source));
   const FormLoadResult result = LoadScreenFormBytes(FormBytes(platform::Utf8ToCp850(source)));
   ASSERT_EQ(result.outcome, Outcome::kLoaded) << result.line << " " << result.problem;
-  ASSERT_EQ(Form().Screens.size(), 3u);
-  EXPECT_EQ(Form().Screens[0].FieldCount, 16);
+  // The parameters, the confirmation, the texts filter and the run to print again.
+  ASSERT_EQ(Form().Screens.size(), 4u);
+  EXPECT_EQ(Form().Screens[0].FieldCount, 19);
   EXPECT_EQ(Form().Screens[1].Fields[0].Choices, "|S,S\xa1|N,No");
   EXPECT_EQ(Form().PickLists.size(), 4u);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format/dates.h"
+#include "mailing/dunning_keys.h"
 #include "mailing/history_entries.h"
 #include "mailing/receipt_age.h"
 #include "support/merge_fixture.h"
@@ -156,13 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AgeCase{"NegativeLimitIsNone", "20261209", "20261208", -5, true}),
     [](const ::testing::TestParamInfo<AgeCase>& info) { return info.param.name; });
 
-// The value of entry `name` in merge data bytes; "?" when it is missing.
-std::string EntryValue(const std::string& bytes, const std::string& name) {
-  const std::string head = "\x7f" + name + "\r\n";
-  const size_t at = bytes.find(head);
-  if (at == std::string::npos) return "?";
-  const size_t start = at + head.size();
-  return bytes.substr(start, bytes.find('\xff', start) - start);
+std::string EntryValue(const std::vector<MergeValue>& values, const std::string& name) {
+  for (const MergeValue& value : values) {
+    if (value.Name == name) return value.Value;
+  }
+  return "?";
 }
 
 struct EntriesCase {
@@ -180,15 +179,14 @@ TEST_P(HistoryEntries, TellTheLetterItsHistory) {
   LetterHistory history;
   for (const char* date : c.dates) history.Dates.push_back(PackDigits(date));
   history.Sent = static_cast<int>(history.Dates.size());
-  MergeDataWriter merge("C:\\VAK\\TMP\\merge.tmp");
-  WriteHistoryEntries(merge, c.level, history, c.total);
-  ASSERT_TRUE(merge.Close());
-  const std::string bytes = merge.bytes();
-  EXPECT_EQ(EntryValue(bytes, "NIVELL"), std::to_string(c.level));
-  EXPECT_EQ(EntryValue(bytes, "CARTAANT"), c.previous);
-  EXPECT_EQ(EntryValue(bytes, "NUMCARTES"), c.count);
-  EXPECT_EQ(EntryValue(bytes, "RELCARTES"), c.list);
-  EXPECT_EQ(EntryValue(bytes, "TOTLLETRES"), c.words);
+  std::vector<MergeValue> values;
+  AppendHistoryValues(values, c.level, history, c.total);
+  ASSERT_EQ(values.size(), 5u);
+  EXPECT_EQ(EntryValue(values, "NIVELL"), std::to_string(c.level));
+  EXPECT_EQ(EntryValue(values, "CARTAANT"), c.previous);
+  EXPECT_EQ(EntryValue(values, "NUMCARTES"), c.count);
+  EXPECT_EQ(EntryValue(values, "RELCARTES"), c.list);
+  EXPECT_EQ(EntryValue(values, "TOTLLETRES"), c.words);
 }
 
 const std::string kTen(10, ' ');
@@ -217,6 +215,44 @@ INSTANTIATE_TEST_SUITE_P(
                 "1/7/2026   ",
             "un"}),
     [](const ::testing::TestParamInfo<EntriesCase>& info) { return info.param.name; });
+
+struct KeysCase {
+  const char* name;
+  const char* section;
+  bool accepted;
+  int age;
+  bool by_level;
+  int level;
+  std::string problem;
+};
+
+class UnattendedKeys : public MergeTest, public ::testing::WithParamInterface<KeysCase> {};
+
+TEST_P(UnattendedKeys, SetTheDunningParameters) {
+  const KeysCase& c = GetParam();
+  services_.files.AddFile("/VAK/TMP/run.ini", std::string("[Tramesa]\r\n") + c.section);
+  MailingParameters parameters;
+  std::string problem;
+  EXPECT_EQ(ReadDunningKeys("C:\\VAK\\TMP\\run.ini", parameters, &problem), c.accepted);
+  EXPECT_EQ(problem, c.problem);
+  if (!c.accepted) return;
+  EXPECT_EQ(parameters.MinimumAge, c.age);
+  EXPECT_EQ(parameters.TemplateByLevel, c.by_level);
+  EXPECT_EQ(parameters.MinimumLevel, c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, UnattendedKeys,
+    ::testing::Values(
+        KeysCase{"NoneKeepTheDefaults", "Data=081226\r\n", true, 0, false, 1, ""},
+        KeysCase{"AllThree", "DiesMinims=30\r\nPerNivell=S\r\nNivellMinim=3\r\n", true, 30, true, 3,
+                 ""},
+        KeysCase{"NotByLevel", "PerNivell=N\r\n", true, 0, false, 1, ""},
+        KeysCase{"AgeNotANumber", "DiesMinims=trenta\r\n", false, 0, false, 1, "DiesMinims=trenta"},
+        KeysCase{"AgeTooLarge", "DiesMinims=1000\r\n", false, 0, false, 1, "DiesMinims=1000"},
+        KeysCase{"LevelZero", "NivellMinim=0\r\n", false, 0, false, 1, "NivellMinim=0"},
+        KeysCase{"ByLevelYes", "PerNivell=Si\r\n", false, 0, false, 1, "PerNivell=Si"}),
+    [](const ::testing::TestParamInfo<KeysCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zem::testing

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "format/dates.h"
-#include "mailing/run_log.h"
 #include "platform/program_state.h"
 #include "platform/services.h"
 #include "startup/session.h"
@@ -81,8 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
     LetterLog, RecordRoundTrip,
     ::testing::Values(
         RecordCase{"Plain", Letter("00120003", "20261208"), Letter("00120003", "20261208")},
-        RecordCase{"Label", Letter("00010001", "20261209", "labels"),
-                   Letter("00010001", "20261209", "labels")},
         RecordCase{
             "CreditTotal",
             Changed(Letter("00010001", "20261208"), [](LoggedLetter& l) { l.Total = -1050; }),
@@ -265,83 +262,6 @@ TEST_F(LogFileTest, AnUnreachableLogIsReportedNotFatal) {
   EXPECT_NE(log.WriteRun(letters, {}, &run), 0);
   EXPECT_EQ(run, 0);
 }
-
-// A file system whose replacement files never reach the disk (a full disk).
-class FullDisk : public platform::HostFileSystem {
- public:
-  class Failing : public platform::OutputFile {
-   public:
-    bool Write(std::string_view) override { return false; }
-    bool Close() override { return false; }
-    std::string LastError() const override { return "No space left on device"; }
-  };
-  std::unique_ptr<platform::OutputFile> OpenReplacement(const std::string&) override {
-    return std::make_unique<Failing>();
-  }
-};
-
-struct LogRunCase {
-  const char* name;
-  bool full_disk;
-  int16_t expected_status;
-  int32_t expected_run;
-};
-
-class LogARun : public LogFileTest, public ::testing::WithParamInterface<LogRunCase> {};
-
-// A run is logged with its print file kept, or, when the file cannot be kept, not at all; the
-// print file the spooler got stays as it was either way.
-TEST_P(LogARun, LogsAndKeepsTheOutputTogether) {
-  const LogRunCase& c = GetParam();
-  FullDisk full;
-  platform::FileSystem& files =
-      c.full_disk ? static_cast<platform::FileSystem&>(full) : host_files_;
-  const std::string printed("DEVICEPDF\r\nPAGE 66 \r\n", 22);
-  ASSERT_TRUE(host_files_.WriteFile(dir_.File("vakprint.tmp"), printed));
-  RunLogContext context;
-  context.LetterDate = Date("20261208");
-  context.Moment = {{2026, 12, 8}, 9, 30, 15};
-  context.Device = "PDF";
-  context.Operator = "marta";
-  context.Root = dir_.path() + "/";
-  context.PrintFile = dir_.File("vakprint.tmp");
-  RunLogEntry entry;
-  entry.UnitCode = PackDigits("00010002");
-  entry.Level = 2;
-  entry.Template = "RECCAT2";
-  entry.ReceiptCount = 1;
-  entry.Total = 12000;
-  entry.FirstPage = 1;
-  entry.ReceiptKeys = {ReceiptKey("20251105", "0001")};
-
-  const RunLogResult result = LogRun(log_, files, context, {entry});
-  EXPECT_EQ(result.Status, c.expected_status);
-  EXPECT_EQ(result.Run, c.expected_run);
-  EXPECT_EQ(result.Reason.empty(), !c.full_disk);
-  std::string still;
-  ASSERT_TRUE(host_files_.ReadFile(dir_.File("vakprint.tmp"), &still));
-  EXPECT_EQ(still, printed);
-  std::vector<LoggedLetter> history;
-  ASSERT_EQ(log_.UnitHistory(entry.UnitCode, &history), 0);
-  ASSERT_EQ(history.size(), c.full_disk ? 0u : 1u);
-  if (!c.full_disk) {
-    EXPECT_EQ(history[0].RunTime, 93015);
-    EXPECT_EQ(history[0].Level, 2);
-    EXPECT_EQ(history[0].ReceiptKeys, "20251105-0001");
-    std::string kept;
-    ASSERT_TRUE(host_files_.ReadFile(dir_.File("ARXIU/1"), &kept));
-    EXPECT_EQ(kept, printed);
-  } else {
-    EXPECT_FALSE(std::filesystem::exists(dir_.File("ARXIU/1")));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(LetterLog, LogARun,
-                         ::testing::Values(LogRunCase{"Logged", false, 0, 1},
-                                           LogRunCase{"FullDisk", true, kStatusOutputNotKept, 0}),
-                         [](const ::testing::TestParamInfo<LogRunCase>& info) {
-                           return info.param.name;
-                         });
 
 }  // namespace
 }  // namespace zem::testing

@@ -644,8 +644,10 @@ TEST_F(MailingTest, LoopRunsUntilEscAndRefusesUnusableLabels) {
     return parameters;
   });
   EXPECT_EQ(shown, steps.size());
-  // One message for each refused screen and a summary after each run.
-  EXPECT_EQ(console_.answered, 4);
+  // One message for each refused screen, a summary after each run, and one message for each
+  // run whose letter log could not be written (the in-memory record manager here cannot make
+  // the log).
+  EXPECT_EQ(console_.answered, 6);
   EXPECT_EQ(services_.processes.calls.size(), 2u);  // the two usable runs only
 }
 

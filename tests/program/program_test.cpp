@@ -162,7 +162,8 @@ constexpr const char* kPickCatalanLetter = R"(
   F4 | "CARTES" Enter | Down Enter   # 2 template: RECCAT from the pick list
   Enter Enter Enter Enter     # 3-6 properties 1 to 999, units 0 to 999
   Enter Enter Enter Enter Enter   # 7-11 state T, 1 to 99 receipts, totals
-  Enter Enter Enter Enter Enter   # 12-16 letters; label settings
+  Enter Enter Enter Enter     # 12-15 letters; label settings
+  Enter Enter Enter Enter     # 16-19 first label, receipts of any age, typed template, level 1 up
   | "S" Enter                 # the confirmation
 )";
 // The summary after a run: any key closes it.
@@ -181,11 +182,13 @@ TEST_F(ProgramTest, LettersFromTheScreensMatchTheGoldenRun) {
   ExpectPrinted(0, "letters_cat");
 }
 
-// The bytes of every data file of the installation.
+// The bytes of every data file of the suite in the installation (not the program's own letter
+// log, which every run writes).
 std::string DataFileBytes(const fs::path& root) {
   std::string all;
   for (const auto& entry : fs::directory_iterator(root / "DADES")) {
-    if (entry.path().extension() == ".dat") all += entry.path().string() + ReadAll(entry.path());
+    if (entry.path().extension() != ".dat" || entry.path().stem() == "CartesV") continue;
+    all += entry.path().string() + ReadAll(entry.path());
   }
   return all;
 }
@@ -193,7 +196,7 @@ std::string DataFileBytes(const fs::path& root) {
 // Labels of property 3 alone, an odd number of them: the last row holds one label.
 constexpr const char* kLabelsOfProperty3 = R"(
   Enter Enter Ctrl+Y "3" Enter Enter Ctrl+Y "3" Enter Enter
-  Enter Enter Enter Enter Enter E Enter Enter Enter Enter Enter
+  Enter Enter Enter Enter Enter E Enter Enter Enter Enter Enter Enter Enter Enter
   | "S" Enter
 )";
 
@@ -212,7 +215,7 @@ TEST_F(ProgramTest, RunsPrintWithoutChangingTheDataFiles) {
 TEST_F(ProgramTest, RefusedParametersComeBackToTheScreen) {
   EXPECT_EQ(Run(R"(
     Enter Enter Ctrl+Y "5" Enter Enter Ctrl+Y "2" Enter Enter
-    Enter Enter Enter Enter Enter Enter Enter Enter Ctrl+Y "15" Enter Enter
+    Enter Enter Enter Enter Enter Enter Enter Enter Ctrl+Y "15" Enter Enter Enter Enter Enter
     | Enter | Esc
   )"),
             0);
@@ -228,9 +231,9 @@ TEST_F(ProgramTest, SpanishScreensAndMessages) {
   SetLanguage("SPA");
   EXPECT_EQ(Run(R"(
     Enter Enter Ctrl+Y "3" Enter Enter Ctrl+Y "3" Enter Enter
-    Enter Enter Enter Enter Enter E Enter Enter Enter Ctrl+Y "7" Enter Enter | Enter
+    Enter Enter Enter Enter Enter E Enter Enter Enter Ctrl+Y "7" Enter Enter Enter Enter Enter | Enter
     | Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
-      Ctrl+Y "16" Enter Enter
+      Ctrl+Y "16" Enter Enter Enter Enter Enter
     | "S" Enter | Enter | Esc
   )"),
             0);
@@ -311,9 +314,12 @@ class FormWithReview {
     const int fields = fields_;
     ASSERT_LT(fields, 20);
     form.replace(line, at - line, "20");
-    // The header's largest field count.
-    const size_t header = form.find("\r\n3,") + 2;
-    form.replace(header, form.find("\r\n", header) - header, "3,20");
+    // The header's largest field count: the first line that is not a comment holds the
+    // number of screens and then it.
+    size_t header = 0;
+    while (form.compare(header, 1, "'") == 0) header = form.find("\r\n", header) + 2;
+    const size_t comma = form.find(',', header);
+    form.replace(comma + 1, form.find("\r\n", header) - comma - 1, "20");
     std::string added;
     for (int i = fields + 1; i < 20; ++i) added += "1,1,\"\",1,0,0,6,0,0,\"\"\r\n";
     added += "16,41,\"Revisi\xa2 abans d'imprimir: \",1,0,2,0,0,0,\"|N,No|S,S\xa1\"\r\n";

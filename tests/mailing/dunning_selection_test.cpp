@@ -1,0 +1,153 @@
+// A run's dunning side: each kept unit's level from the log, its template by level, the
+// minimum level, and the log entries of what the run wrote.
+
+#include "mailing/dunning_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "format/dates.h"
+#include "platform/program_state.h"
+#include "platform/services.h"
+#include "startup/session.h"
+#include "support/fake_services.h"
+#include "support/temp_dir.h"
+
+namespace zem::testing {
+namespace {
+
+std::string Unit(const char* digits) {
+  return PackDigits(digits);
+}
+
+SelectedUnit Kept(const char* unit, std::vector<const char*> receipt_dates) {
+  SelectedUnit selected;
+  selected.Code = Unit(unit);
+  for (const char* date : receipt_dates) {
+    selected.Receipts.push_back({PackDigits(date), 10000, PackDigits("0001")});
+  }
+  selected.ReceiptCount = static_cast<int>(receipt_dates.size());
+  selected.ReceiptTotal = 10000.0 * static_cast<double>(receipt_dates.size());
+  return selected;
+}
+
+std::string Value(const SelectedUnit& unit, const std::string& name) {
+  for (const MergeValue& value : unit.ExtraMergeValues) {
+    if (value.Name == name) return value.Value;
+  }
+  return "?";
+}
+
+struct SelectionCase {
+  const char* name;
+  const char* unit;
+  std::vector<const char*> receipts;
+  bool by_level;
+  int minimum_level;
+  bool kept;
+  std::string level;
+  std::string template_name;  // the unit's own template after the selection
+};
+
+class DunningOfAUnit : public ::testing::TestWithParam<SelectionCase> {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    platform::Current().files = &host_files_;
+    services_.SetRecords(&library_);
+    Session().RootDir = dir_.path() + "/";
+    std::filesystem::create_directories(dir_.File("DADES"));
+    // Unit 1.1 had letters on 1 November and 1 December; unit 1.2 one in March, about a debt
+    // it paid since.
+    // One letter per run: a run writes to a unit once.
+    for (auto [unit, date] :
+         {std::pair{"00010001", "20261101"}, {"00010001", "20261201"}, {"00010002", "20260301"}}) {
+      std::vector<LoggedLetter> earlier(1);
+      earlier[0].UnitCode = Unit(unit);
+      earlier[0].LetterDate = PackDigits(date);
+      earlier[0].Template = "RECCAT";
+      int32_t run = 0;
+      ASSERT_EQ(log_.WriteRun(earlier, {}, &run), 0);
+    }
+  }
+  void TearDown() override {
+    log_.Close();
+    ResetProgramState();
+  }
+
+  platform::FakeServices services_;
+  platform::HostFileSystem host_files_;
+  platform::LibraryRecordManager library_{&host_files_};
+  TempDir dir_;
+  LetterLog log_{dir_.path() + "/DADES\\CartesV"};
+};
+
+TEST_P(DunningOfAUnit, GetsItsLevelAndTemplate) {
+  const SelectionCase& c = GetParam();
+  MailingParameters parameters;
+  parameters.TemplateName = "TYPED";
+  parameters.TemplateByLevel = c.by_level;
+  parameters.MinimumLevel = static_cast<int16_t>(c.minimum_level);
+  LevelTemplates templates;
+  templates.ByLevel = {"FIRST", "SECOND", "FINAL"};
+  DunningSelection selection(log_, templates, parameters);
+  SelectedUnit unit = Kept(c.unit, c.receipts);
+  EXPECT_EQ(selection.Apply(unit), c.kept);
+  EXPECT_EQ(selection.LogStatus(), 0);
+  if (!c.kept) return;
+  EXPECT_EQ(Value(unit, "NIVELL"), c.level);
+  EXPECT_EQ(unit.TemplateName, c.template_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dunning, DunningOfAUnit,
+    ::testing::Values(
+        SelectionCase{"NewDebtorFirstLevel", "00020001", {"20261001"}, true, 1, true, "1", "FIRST"},
+        SelectionCase{
+            "StillOwingThirdLevel", "00010001", {"20261001"}, true, 1, true, "3", "FINAL"},
+        SelectionCase{"OnlyLettersSinceTheOldestReceipt",
+                      "00010001",
+                      {"20261115"},
+                      true,
+                      1,
+                      true,
+                      "2",
+                      "SECOND"},
+        SelectionCase{
+            "PaidOldDebtStartsAgain", "00010002", {"20261001"}, true, 1, true, "1", "FIRST"},
+        SelectionCase{"TypedTemplateKept", "00010001", {"20261001"}, false, 1, true, "3", ""},
+        SelectionCase{
+            "BelowTheMinimumLevelDropped", "00020001", {"20261001"}, true, 3, false, "", ""},
+        SelectionCase{
+            "AtTheMinimumLevelKept", "00010001", {"20260101"}, true, 3, true, "3", "FINAL"}),
+    [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
+
+TEST_F(DunningOfAUnit, LogEntriesFollowTheReport) {
+  MailingParameters parameters;
+  parameters.TemplateName = "TYPED";
+  parameters.TemplateByLevel = true;
+  LevelTemplates templates;
+  templates.ByLevel = {"FIRST", "SECOND"};
+  DunningSelection selection(log_, templates, parameters);
+  SelectedUnit first = Kept("00010001", {"20261001", "20261101"});
+  SelectedUnit second = Kept("00020001", {"20261001"});
+  ASSERT_TRUE(selection.Apply(first));
+  ASSERT_TRUE(selection.Apply(second));
+  RunReport report;
+  // The run wrote only the second unit (the first was taken out in review, say).
+  report.Units.push_back({second.Code, "", 1, 10000, OutputKind::kLetter, 4});
+  const std::vector<RunLogEntry> entries = selection.Entries(report);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].UnitCode, second.Code);
+  EXPECT_EQ(entries[0].Level, 1);
+  EXPECT_EQ(entries[0].Template, "FIRST");
+  EXPECT_EQ(entries[0].FirstPage, 4);
+  ASSERT_EQ(entries[0].ReceiptKeys.size(), 1u);
+  EXPECT_EQ(entries[0].ReceiptKeys[0], PackDigits("20261001") + PackDigits("0001"));
+}
+
+}  // namespace
+}  // namespace zem::testing
