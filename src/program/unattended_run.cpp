@@ -10,7 +10,9 @@
 #include "forms/form_engine.h"
 #include "forms/form_loader.h"
 #include "forms/form_tables.h"
+#include "mailing/dunning_keys.h"
 #include "mailing/letter_mailing.h"
+#include "mailing/logged_run.h"
 #include "mailing/mailing_run.h"
 #include "mailing/parameter_check.h"
 #include "mailing/run_summary.h"
@@ -31,10 +33,10 @@ namespace {
 // keys of the fields a newer form adds after them (a form without such a field keeps its
 // default, and the key is then ignored).
 constexpr std::array<const char*, 16> kKeys = {
-    "Data",        "Model",          "DesDeFinca",      "DesDeUnitat",
-    "FinsAFinca",  "FinsAUnitat",    "Estat",           "MinimRebuts",
-    "MaximRebuts", "MinimImport",    "MaximImport",     "Sortida",
-    "AmpladaEtiqueta", "LiniesEtiqueta", "EtiquetesPerPagina", "PrimeraEtiqueta"};
+    "Data",           "Model",   "DesDeFinca",      "DesDeUnitat",    "FinsAFinca",
+    "FinsAUnitat",    "Estat",   "MinimRebuts",     "MaximRebuts",    "MinimImport",
+    "MaximImport",    "Sortida", "AmpladaEtiqueta", "LiniesEtiqueta", "EtiquetesPerPagina",
+    "PrimeraEtiqueta"};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -159,8 +161,8 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   OpenDataFiles();
   const std::array<std::string, 15> defaults = ParameterDefaults();
   for (int16_t field = 1; field <= 15; ++field) SetFieldValue(1, field, defaults[field - 1]);
-  const int16_t fields = static_cast<int16_t>(
-      std::min(kKeys.size(), Form().Screens[0].Fields.size()));
+  const int16_t fields =
+      static_cast<int16_t>(std::min(kKeys.size(), Form().Screens[0].Fields.size()));
   for (int16_t field = 1; field <= fields; ++field) {
     const std::string value = TramesaValue(bytes, kKeys[field - 1]);
     // As the field editor hands it over: padded to the field's length.
@@ -174,8 +176,13 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
       return fail(Translate("PAR\xb7METRES NO ACCEPTATS: ") + kKeys[field - 1] + "=" + value, 2);
     }
   }
-  const MailingParameters parameters = ParametersFromScreen();
-  const std::string problem = ParameterProblem(parameters);
+  MailingParameters parameters = ParametersFromScreen();
+  std::string problem = ParameterProblem(parameters);
+  // The letter log's keys: DiesMinims, PerNivell, NivellMinim.
+  std::string key_problem;
+  if (problem.empty() && !ReadDunningKeys(parameter_file, parameters, &key_problem)) {
+    problem = Translate("PAR\xb7METRES NO ACCEPTATS: ") + key_problem;
+  }
   if (!problem.empty()) {
     CloseAllFiles();
     return fail(problem, 2);
@@ -188,7 +195,13 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   MailingResources resources = SessionResources(ReadLetterhead());
   resources.Tell = [&err](const std::string& text) { err << "zembralo: " << Utf8(text) << "\n"; };
   MailingRun run(parameters, resources);
-  const RunReport report = run.Run();
+  const LoggedRun logged =
+      RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r) { return r.Run(); });
+  const RunReport& report = logged.Report;
+  if (logged.Refused()) err << "zembralo: " << Utf8(report.Problem) << "\n";
+  if (logged.LogFailed() && !logged.Refused()) {
+    err << "zembralo: " << Utf8(RunNotLoggedMessage(logged.Log)) << "\n";
+  }
   SetMergeProblemReporter({});
   CloseAllFiles();
   ResetRecordManager();
@@ -197,7 +210,7 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   } else {
     out << Utf8(RunSummary(report)) << "\n";
   }
-  return report.Succeeded() ? 0 : 1;
+  return report.Succeeded() && !logged.LogFailed() ? 0 : 1;
 }
 
 }  // namespace zem
