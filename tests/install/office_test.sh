@@ -123,13 +123,16 @@ keys() {
   for key in "$@"; do tm send-keys -t "$name" "$key"; sleep 0.1; done
 }
 
+# The parameter screen's field count stands on its window line (",0,2,3,23,78").
+fields=$(grep -a -o '^[0-9]*,0,2,3,23,78' "$office/FORMS/ZEMBRALO.QFM" | cut -d, -f1)
 for name in "${files[@]}"; do "$bin/vakdata" unload "$office/DADES/$name.dat" "$work/before-$name.unl" >/dev/null; done
 for i in 0 1; do start_operator "$i" || fail "operator $i did not start"; done
 for i in 0 1; do
   wait_for_screen "${operators[$i]}" "Etiquetes per pàgina" ||
     fail "operator $i: no parameter screen: $(screen_of "${operators[$i]}") $(cat "$work/${operators[$i]}.err")"
   keys "${operators[$i]}" Enter R E C C A T Enter
-  for _ in $(seq 13); do keys "${operators[$i]}" Enter; done
+  # Every field after the template, as the form has them, up to the confirmation.
+  for _ in $(seq $((fields - 2))); do keys "${operators[$i]}" Enter; done
   wait_for_screen "${operators[$i]}" "Es fa la tramesa?" || fail "operator $i: no confirmation"
 done
 # Both runs confirmed together.
@@ -138,6 +141,9 @@ tm send-keys -t "${operators[1]}" S Enter
 for i in 0 1; do
   pdf="$(work_of "$i")/vakprint.pdf"
   for _ in $(seq 600); do [ -s "$pdf" ] && break; sleep 0.1; done
+  # The run's summary, closed by a key, then the parameter screen again.
+  wait_for_screen "${operators[$i]}" "CARTES ESCRITES: " || fail "operator $i: no summary"
+  tm send-keys -t "${operators[$i]}" Enter
   wait_for_screen "${operators[$i]}" "Data de les cartes" || fail "operator $i: the screen did not come back"
   sleep 0.3
   tm send-keys -t "${operators[$i]}" Escape
