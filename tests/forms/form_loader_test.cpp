@@ -132,7 +132,7 @@ TEST_F(LoaderTest, TheSampleFormLoads) {
   ASSERT_EQ(result.outcome, Outcome::kLoaded) << result.line << " " << result.problem;
   // The parameters, the confirmation, the texts filter and the run to print again.
   ASSERT_EQ(Form().Screens.size(), 4u);
-  EXPECT_EQ(Form().Screens[0].FieldCount, 19);
+  EXPECT_EQ(Form().Screens[0].FieldCount, 20);
   EXPECT_EQ(Form().Screens[1].Fields[0].Choices, "|S,S\xa1|N,No");
   EXPECT_EQ(Form().PickLists.size(), 4u);
 }

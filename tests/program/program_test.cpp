@@ -164,6 +164,7 @@ constexpr const char* kPickCatalanLetter = R"(
   Enter Enter Enter Enter Enter   # 7-11 state T, 1 to 99 receipts, totals
   Enter Enter Enter Enter     # 12-15 letters; label settings
   Enter Enter Enter Enter     # 16-19 first label, receipts of any age, typed template, level 1 up
+  Enter                       # 20 no review
   | "S" Enter                 # the confirmation
 )";
 // The summary after a run: any key closes it.
@@ -196,7 +197,7 @@ std::string DataFileBytes(const fs::path& root) {
 // Labels of property 3 alone, an odd number of them: the last row holds one label.
 constexpr const char* kLabelsOfProperty3 = R"(
   Enter Enter Ctrl+Y "3" Enter Enter Ctrl+Y "3" Enter Enter
-  Enter Enter Enter Enter Enter E Enter Enter Enter Enter Enter Enter Enter Enter
+  Enter Enter Enter Enter Enter E Enter Enter Enter Enter Enter Enter Enter Enter Enter
   | "S" Enter
 )";
 
@@ -215,7 +216,7 @@ TEST_F(ProgramTest, RunsPrintWithoutChangingTheDataFiles) {
 TEST_F(ProgramTest, RefusedParametersComeBackToTheScreen) {
   EXPECT_EQ(Run(R"(
     Enter Enter Ctrl+Y "5" Enter Enter Ctrl+Y "2" Enter Enter
-    Enter Enter Enter Enter Enter Enter Enter Enter Ctrl+Y "15" Enter Enter Enter Enter Enter
+    Enter Enter Enter Enter Enter Enter Enter Enter Ctrl+Y "15" Enter Enter Enter Enter Enter Enter
     | Enter | Esc
   )"),
             0);
@@ -231,9 +232,10 @@ TEST_F(ProgramTest, SpanishScreensAndMessages) {
   SetLanguage("SPA");
   EXPECT_EQ(Run(R"(
     Enter Enter Ctrl+Y "3" Enter Enter Ctrl+Y "3" Enter Enter
-    Enter Enter Enter Enter Enter E Enter Enter Enter Ctrl+Y "7" Enter Enter Enter Enter Enter | Enter
+    Enter Enter Enter Enter Enter E Enter Enter Enter Ctrl+Y "7" Enter Enter Enter Enter Enter Enter
+    | Enter
     | Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
-      Ctrl+Y "16" Enter Enter Enter Enter Enter
+      Ctrl+Y "16" Enter Enter Enter Enter Enter Enter
     | "S" Enter | Enter | Esc
   )"),
             0);
@@ -289,9 +291,9 @@ TEST_F(ProgramTest, UnusableScreenFormEndsTheProgram) {
 namespace zem {
 namespace {
 
-// The installed form with the review field (20) on the parameter screen; fields 16 to 19,
-// which other parameters take, stand there hidden and display-only, so they are passed over.
-// The original form comes back when the object goes.
+// The installed form with the review field (20) on the parameter screen. An older form gets
+// it added, with the fields 16 to 19 it lacks standing there hidden and display-only, so that
+// they are passed over; the original form comes back when the object goes.
 class FormWithReview {
  public:
   explicit FormWithReview(const fs::path& root) : path_(root / "FORMS" / "ZEMBRALO.QFM") {
@@ -311,8 +313,12 @@ class FormWithReview {
     ASSERT_NE(at, std::string::npos);
     const size_t line = form.rfind('\n', at) + 1;
     fields_ = std::stoi(form.substr(line, at - line));
+    // A form that has the review field already is used as it is.
+    if (fields_ >= 20) {
+      fields_ = 19;
+      return;
+    }
     const int fields = fields_;
-    ASSERT_LT(fields, 20);
     form.replace(line, at - line, "20");
     // The header's largest field count: the first line that is not a comment holds the
     // number of screens and then it.

@@ -67,7 +67,7 @@ if wait_for_screen cat "Etiquetes per pàgina"; then
   done
   keys cat Enter R E C C A T Enter
   wait_for_screen cat "Recordatori de rebuts pendents (ca)" || fail "the template's description is not shown"
-  for _ in $(seq 17); do keys cat Enter; done
+  for _ in $(seq 18); do keys cat Enter; done
   wait_for_screen cat "Es fa la tramesa?" || fail "no confirmation screen: $(screen_of cat)"
   keys cat S Enter
   wait_for_print vakprint.pdf || fail "the spooler wrote no letters"
@@ -103,7 +103,7 @@ if wait_for_screen pop "Etiquetes per pàgina"; then
   sleep 0.3
   keys pop 1 5 0 F
   wait_for_screen pop "mínim ....: 15000" || fail "the calculator's figure is not in the field: $(screen_of pop)"
-  for _ in $(seq 10); do keys pop Enter; done
+  for _ in $(seq 11); do keys pop Enter; done
   wait_for_screen pop "Es fa la tramesa?" || fail "no confirmation after the pop-ups: $(screen_of pop)"
   keys pop S Enter
   wait_for_print vakprint.pdf || fail "the spooler wrote no letters after the pop-ups"
@@ -134,7 +134,7 @@ if wait_for_screen spa "Etiquetas por página"; then
   [ -z "$(screen_of spa | LC_ALL=C.UTF-8 sed -n 's/^.\{80\}//p' | tr -d ' ')" ] || fail "characters right of column 80"
   [ -z "$(screen_of spa | sed -n '26,$p' | tr -d ' ')" ] || fail "characters below row 25"
   keys spa Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter E Enter Enter Enter Enter \
-    Enter Enter Enter Enter
+    Enter Enter Enter Enter Enter
   wait_for_screen spa "¿Se hace el envío?" || fail "no Spanish confirmation: $(screen_of spa)"
   keys spa S Enter
   wait_for_print vakprint.pdf || fail "the spooler wrote no labels"
