@@ -57,7 +57,8 @@ std::string OperatorAccount() {
     const std::string value = platform::Env().Get(name);
     if (!value.empty()) return value;
   }
-  return {};
+  // Started without a login's variables (a service, a bare cron line): the account itself.
+  return platform::ProcessAccountName();
 }
 
 std::string RunNotLoggedMessage(const RunLogResult& result) {

@@ -16,6 +16,10 @@ class Environment {
 // value lives in VAKTERM instead. Every other name is the same on the host.
 std::string HostVariableName(const std::string& suite_name);
 
+// The name of the account the process runs under (its effective user); empty when the system
+// has no name for it.
+std::string ProcessAccountName();
+
 // The process's real environment, read under the host's names.
 class HostEnvironment : public Environment {
  public:

@@ -119,6 +119,8 @@ int RunProgram() {
   SetFieldValue(1, 17, "0");
   SetFieldValue(1, 18, "N");
   SetFieldValue(1, 19, "1");
+  // No review before printing, on a form that has the field.
+  SetFieldValue(1, 20, "N");
 
   OpenDataFiles();
   InstallParameterScreen();

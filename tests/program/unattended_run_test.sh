@@ -30,6 +30,9 @@ check "letters: the print file is the screen run's" \
 check "letters: the summary on standard output" grep -q "^CARTES ESCRITES: 52, UNITATS: 52" "$tmp/out"
 check "letters: where the spooler put them" grep -q "DESAT A .*vakprint.pdf" "$tmp/out"
 check "letters: nothing on standard error" test ! -s "$tmp/err"
+check "letters: the log names the account, though no login variable is set" \
+  grep -q ",PDF,$(id -un)," <("$build/vakdata" export "$tmp/root/DADES/CartesV.dat" \
+    "$source_dir/sample/data/cartesv.layout" -)
 
 run $'Data=081226\nDesDeFinca=900\nSortida=E' --json
 check "nothing selected: exit 0" test "$rc" -eq 0
