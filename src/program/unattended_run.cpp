@@ -11,6 +11,7 @@
 #include "forms/form_loader.h"
 #include "forms/form_tables.h"
 #include "mailing/dunning_keys.h"
+#include "mailing/label_sheet_choice.h"
 #include "mailing/letter_mailing.h"
 #include "mailing/logged_run.h"
 #include "mailing/mailing_run.h"
@@ -177,6 +178,9 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
     }
   }
   MailingParameters parameters = ParametersFromScreen();
+  // The installation's label sheet, as for a run from the screen.
+  ApplyLabelSheet(ChooseLabelSheet(Session().RootDir + "Nera.ini", DefaultSheetSources()),
+                  parameters);
   std::string problem = ParameterProblem(parameters);
   // The letter log's keys: DiesMinims, PerNivell, NivellMinim.
   std::string key_problem;

@@ -49,6 +49,14 @@ check "labels from the third: the same units" \
 check "labels from the third: one row of blank labels more before the first address" \
   test "$(grep -c '' "$tmp/root/TMP/vakprint.tmp")" -gt "$(grep -c '' "$tmp/from1.tmp")"
 
+cp "$tmp/root/Nera.ini" "$tmp/Nera.ini.kept"
+printf '[Etiquetes]\r\nFull=Avery L7163\r\n' >>"$tmp/root/Nera.ini"
+run $'Data=081226\nSortida=E\nFinsAFinca=1'
+check "labels on the installation's sheet: exit 0" test "$rc" -eq 0
+check "labels on the installation's sheet: the print file names it, seven rows a sheet" \
+  grep -q '^\*ETIQUETES .* 2x7 Avery L7163' "$tmp/root/TMP/vakprint.tmp"
+cp "$tmp/Nera.ini.kept" "$tmp/root/Nera.ini"
+
 run $'Model=RECCAT\nMinimRebuts=50\nMaximRebuts=2'
 check "crossed limits: exit 2" test "$rc" -eq 2
 check "crossed limits: the keys named on standard error" grep -q "MinimRebuts > MaximRebuts" "$tmp/err"
