@@ -109,6 +109,9 @@ void WriteResultFile(const std::string& work_dir, const zem::vakprint::SpoolRepo
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\n";
 }
+// Nor does the leak checker count those suppressions on standard error at exit: started by the
+// program with --quiet, the spooler writes nothing there.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {
   const zem::platform::CommandLineSpec spec{"vakprint",
