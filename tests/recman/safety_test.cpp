@@ -285,17 +285,28 @@ TEST_F(RecmanPermissions, ReaderOfAnotherAccountFollowsAWriter) {
       (void)!::write(ready[1], "r", 1);
       if (opened != 0) return 1;
       int last = 0;
-      for (bool writer_done = false; !writer_done;) {
+      int refused = 0;
+      bool writer_done = false;
+      for (bool last_walk = false; !last_walk;) {
         char byte;
-        writer_done = ::read(done[0], &byte, 1) == 1;
+        writer_done = writer_done || ::read(done[0], &byte, 1) == 1;
+        last_walk = writer_done;
         int seen = 0;
-        for (int16_t s = c.Get(kOpGetFirst, 0); s != 9; s = c.Step(kOpGetNext), ++seen) {
-          if (s != 0) return 2;
+        int16_t s = c.Get(kOpGetFirst, 0);
+        for (; s == 0; s = c.Step(kOpGetNext), ++seen) {
           const int version = std::atoi(c.Record().substr(1, 9).c_str());
           if (c.Record() != Versioned(seen, version)) return 3;
           if (version < last) return 4;
           last = version;
         }
+        // A walk that the writer's close of the log files refused (status 2 while SQLite
+        // folds the log into the data file) is walked again: it must fail now and then at
+        // most, and never serve a wrong record.
+        if (s == 2 && ++refused < 1000) {
+          last_walk = false;
+          continue;
+        }
+        if (s != 9) return 2;
         if (seen != kRecords) return 3;
       }
       return last == kVersions ? 0 : 5;
