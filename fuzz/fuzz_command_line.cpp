@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A real argument ends at its first NUL (only the last part can hold one).
   words.back().resize(words.back().find('\0') == std::string::npos ? words.back().size()
                                                                    : words.back().find('\0'));
-  const zem::platform::CommandLineSpec spec{
+  const zem::platform::CommandLineSpec syntax{
       "vakdata export",
       "usage",
       {{"delimiter", true}, {"decimal", true}, {"bom", false, 'b'}},
       1,
       3};
-  const CommandLine line = zem::platform::ParseCommandLine(spec, words);
+  const CommandLine line = zem::platform::ParseCommandLine(syntax, words);
   if (line.ask == CommandLine::Ask::kUsageError) {
     FUZZ_CHECK(!line.problem.empty() && line.problem.find('\n') == std::string::npos, line.problem);
     return 0;

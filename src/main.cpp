@@ -81,20 +81,21 @@ int Reprint(const std::string& run) {
 int main(int argc, char** argv) {
   using namespace zem::platform;
   // Options beyond --help and --version go into this list; the lines that act on them below.
-  const CommandLineSpec spec{"zembralo",
-                             "zembralo [--help | --version | --run FILE [--json] | --reprint RUN]",
-                             {{"run", true}, {"json", false}, {"reprint", true}},
-                             0,
-                             0};
-  const CommandLine line = ParseCommandLine(spec, argc, argv);
-  const int answered = AnswerStandardRequests(spec, line, kHelp, std::cout, std::cerr);
+  const CommandLineSpec syntax{
+      "zembralo",
+      "zembralo [--help | --version | --run FILE [--json] | --reprint RUN]",
+      {{"run", true}, {"json", false}, {"reprint", true}},
+      0,
+      0};
+  const CommandLine line = ParseCommandLine(syntax, argc, argv);
+  const int answered = AnswerStandardRequests(syntax, line, kHelp, std::cout, std::cerr);
   if (answered >= 0) return answered;
   if (line.Has("run")) {
     // No terminal is touched: the services run headless.
     HostServices services;
     return zem::RunUnattended(line.Value("run"), line.Has("json"), std::cout, std::cerr);
   }
-  if (line.Has("json")) return ReportUsageError(spec, "--json goes with --run", std::cerr);
+  if (line.Has("json")) return ReportUsageError(syntax, "--json goes with --run", std::cerr);
   if (line.Has("reprint")) return Reprint(line.Value("reprint"));
   return RunInTerminal(argv[0]);
 }

@@ -27,13 +27,13 @@ std::string Plural(size_t count, const char* word) {
 }
 
 // The refusal of a wrong number of operands, or empty when the count fits.
-std::string OperandProblem(const CommandLineSpec& spec, size_t given) {
-  if (given >= spec.min_operands && given <= spec.max_operands) return std::string();
-  if (spec.max_operands == 0) return "takes no arguments";
+std::string OperandProblem(const CommandLineSpec& syntax, size_t given) {
+  if (given >= syntax.min_operands && given <= syntax.max_operands) return std::string();
+  if (syntax.max_operands == 0) return "takes no arguments";
   std::string wanted =
-      spec.min_operands == spec.max_operands
-          ? Plural(spec.min_operands, "argument")
-          : std::to_string(spec.min_operands) + " to " + Plural(spec.max_operands, "argument");
+      syntax.min_operands == syntax.max_operands
+          ? Plural(syntax.min_operands, "argument")
+          : std::to_string(syntax.min_operands) + " to " + Plural(syntax.max_operands, "argument");
   return "takes " + wanted + ", not " + std::to_string(given);
 }
 
@@ -54,11 +54,11 @@ std::string CommandLine::Value(const std::string& name, const std::string& fallb
   return value;
 }
 
-CommandLine ParseCommandLine(const CommandLineSpec& spec, const std::vector<std::string>& args) {
+CommandLine ParseCommandLine(const CommandLineSpec& syntax, const std::vector<std::string>& args) {
   // getopt_long permutes the pointers of its argv, so it works on copies.
   std::vector<std::string> words;
   words.reserve(args.size() + 1);
-  words.push_back(spec.program);
+  words.push_back(syntax.program);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -69,8 +69,8 @@ CommandLine ParseCommandLine(const CommandLineSpec& spec, const std::vector<std:
   longs.push_back({"help", no_argument, nullptr, kHelpKey});
   longs.push_back({"version", no_argument, nullptr, kVersionKey});
   shorts += "h";
-  for (size_t i = 0; i < spec.options.size(); ++i) {
-    const OptionSpec& spec_option = spec.options[i];
+  for (size_t i = 0; i < syntax.options.size(); ++i) {
+    const OptionSpec& spec_option = syntax.options[i];
     const int key = spec_option.short_name != 0 ? spec_option.short_name
                                                 : kFirstOptionKey + static_cast<int>(i);
     longs.push_back({spec_option.name, spec_option.takes_value ? required_argument : no_argument,
@@ -106,8 +106,8 @@ CommandLine ParseCommandLine(const CommandLineSpec& spec, const std::vector<std:
       line.ask = CommandLine::Ask::kVersion;
       return line;
     }
-    for (size_t i = 0; i < spec.options.size(); ++i) {
-      const OptionSpec& spec_option = spec.options[i];
+    for (size_t i = 0; i < syntax.options.size(); ++i) {
+      const OptionSpec& spec_option = syntax.options[i];
       if (key == (spec_option.short_name != 0 ? spec_option.short_name
                                               : kFirstOptionKey + static_cast<int>(i))) {
         line.options.emplace_back(spec_option.name, optarg != nullptr ? optarg : "");
@@ -115,36 +115,36 @@ CommandLine ParseCommandLine(const CommandLineSpec& spec, const std::vector<std:
     }
   }
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[i]);
-  line.problem = OperandProblem(spec, line.operands.size());
+  line.problem = OperandProblem(syntax, line.operands.size());
   if (!line.problem.empty()) line.ask = CommandLine::Ask::kUsageError;
   return line;
 }
 
-CommandLine ParseCommandLine(const CommandLineSpec& spec, int argc, char** argv) {
-  return ParseCommandLine(spec, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+CommandLine ParseCommandLine(const CommandLineSpec& syntax, int argc, char** argv) {
+  return ParseCommandLine(syntax, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
 }
 
 std::string VersionLine(const std::string& program) {
   return program + " " + kVersion;
 }
 
-int ReportUsageError(const CommandLineSpec& spec, const std::string& problem, std::ostream& err) {
-  err << spec.program << ": " << Shown(problem) << "; usage: " << spec.usage << " (" << spec.program
-      << " --help explains)\n";
+int ReportUsageError(const CommandLineSpec& syntax, const std::string& problem, std::ostream& err) {
+  err << syntax.program << ": " << Shown(problem) << "; usage: " << syntax.usage << " ("
+      << syntax.program << " --help explains)\n";
   return kExitUsage;
 }
 
-int AnswerStandardRequests(const CommandLineSpec& spec, const CommandLine& line,
+int AnswerStandardRequests(const CommandLineSpec& syntax, const CommandLine& line,
                            const std::string& help, std::ostream& out, std::ostream& err) {
   switch (line.ask) {
     case CommandLine::Ask::kHelp:
       out << help;
       return kExitSuccess;
     case CommandLine::Ask::kVersion:
-      out << VersionLine(spec.program) << "\n";
+      out << VersionLine(syntax.program) << "\n";
       return kExitSuccess;
     case CommandLine::Ask::kUsageError:
-      return ReportUsageError(spec, line.problem, err);
+      return ReportUsageError(syntax, line.problem, err);
     case CommandLine::Ask::kRun:
       break;
   }

@@ -46,19 +46,19 @@ struct CommandLine {
 
 // Parses `args` (without the program name). Options may come before, between or after the
 // operands; a wrong number of operands is a usage error too.
-CommandLine ParseCommandLine(const CommandLineSpec& spec, const std::vector<std::string>& args);
-CommandLine ParseCommandLine(const CommandLineSpec& spec, int argc, char** argv);
+CommandLine ParseCommandLine(const CommandLineSpec& syntax, const std::vector<std::string>& args);
+CommandLine ParseCommandLine(const CommandLineSpec& syntax, int argc, char** argv);
 
 // "<program> <version>".
 std::string VersionLine(const std::string& program);
 
 // Writes the one-line usage message for `problem` and returns kExitUsage:
 // "<program>: <problem>; usage: <usage> (<program> --help explains)".
-int ReportUsageError(const CommandLineSpec& spec, const std::string& problem, std::ostream& err);
+int ReportUsageError(const CommandLineSpec& syntax, const std::string& problem, std::ostream& err);
 
 // The answers every program gives alike: the help text on `out`, the version on `out`, or the
 // usage error on `err`; returns the exit code, or -1 when the line asks for a run.
-int AnswerStandardRequests(const CommandLineSpec& spec, const CommandLine& line,
+int AnswerStandardRequests(const CommandLineSpec& syntax, const CommandLine& line,
                            const std::string& help, std::ostream& out, std::ostream& err);
 
 }  // namespace zem::platform

@@ -91,8 +91,9 @@ const std::map<std::string, Command>& Commands() {
 
 // The tool as a whole: a command, or --help / --version.
 const CommandLineSpec& ToolSpec() {
-  static const CommandLineSpec spec{"vakdata", "vakdata COMMAND [OPTION]... ARGUMENT...", {}, 0, 0};
-  return spec;
+  static const CommandLineSpec syntax{
+      "vakdata", "vakdata COMMAND [OPTION]... ARGUMENT...", {}, 0, 0};
+  return syntax;
 }
 
 std::string Usage() {
@@ -172,11 +173,11 @@ int RunVakdata(const std::vector<std::string>& given, std::istream& in, std::ost
     out << CommandHelp(command);
     return kExitOk;
   }
-  const CommandLineSpec spec{"vakdata " + name, command.usage,
-                             command.options ? *command.options : std::vector<OptionSpec>{},
-                             command.arguments, command.arguments + command.optional_arguments};
+  const CommandLineSpec syntax{"vakdata " + name, command.usage,
+                               command.options ? *command.options : std::vector<OptionSpec>{},
+                               command.arguments, command.arguments + command.optional_arguments};
   const CommandLine line =
-      platform::ParseCommandLine(spec, std::vector<std::string>(given.begin() + 1, given.end()));
+      platform::ParseCommandLine(syntax, std::vector<std::string>(given.begin() + 1, given.end()));
   if (line.ask == CommandLine::Ask::kHelp) {
     out << CommandHelp(command);
     return kExitOk;
@@ -186,7 +187,7 @@ int RunVakdata(const std::vector<std::string>& given, std::istream& in, std::ost
     return kExitOk;
   }
   if (line.ask == CommandLine::Ask::kUsageError) {
-    return platform::ReportUsageError(spec, line.problem, err);
+    return platform::ReportUsageError(syntax, line.problem, err);
   }
   if (name == "init") return InitCommand(line.operands[0], InstallOptions(line), out, err);
   CsvFormat format;

@@ -25,9 +25,9 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
   using namespace zem::platform;
-  const CommandLineSpec spec{"vakhelp", "vakhelp SOURCE.txt TOPIC.HLP", {}, 2, 2};
-  const CommandLine line = ParseCommandLine(spec, argc, argv);
-  const int answered = AnswerStandardRequests(spec, line, kHelp, std::cout, std::cerr);
+  const CommandLineSpec syntax{"vakhelp", "vakhelp SOURCE.txt TOPIC.HLP", {}, 2, 2};
+  const CommandLine line = ParseCommandLine(syntax, argc, argv);
+  const int answered = AnswerStandardRequests(syntax, line, kHelp, std::cout, std::cerr);
   if (answered >= 0) return answered;
   const std::string& source_path = line.operands[0];
   const std::string& help_path = line.operands[1];

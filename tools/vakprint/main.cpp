@@ -111,17 +111,19 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 // Nor does the leak checker count those suppressions on standard error at exit: started by the
 // program with --quiet, the spooler writes nothing there.
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 
 int main(int argc, char** argv) {
-  const zem::platform::CommandLineSpec spec{"vakprint",
-                                            "vakprint [--help | --version | --sheets | --quiet]",
-                                            {{"sheets", false}, {"quiet", false}},
-                                            0,
-                                            0};
-  const zem::platform::CommandLine line = zem::platform::ParseCommandLine(spec, argc, argv);
+  const zem::platform::CommandLineSpec syntax{"vakprint",
+                                              "vakprint [--help | --version | --sheets | --quiet]",
+                                              {{"sheets", false}, {"quiet", false}},
+                                              0,
+                                              0};
+  const zem::platform::CommandLine line = zem::platform::ParseCommandLine(syntax, argc, argv);
   const int answered =
-      zem::platform::AnswerStandardRequests(spec, line, kHelp, std::cout, std::cerr);
+      zem::platform::AnswerStandardRequests(syntax, line, kHelp, std::cout, std::cerr);
   if (answered >= 0) return answered;
   zem::platform::HostEnvironment env;
   zem::platform::HostFileSystem files;
