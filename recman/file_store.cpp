@@ -16,6 +16,12 @@ namespace {
 constexpr int kFormatVersion = 1;
 // How long a write waits for another process's write to finish before reporting 85.
 constexpr int kBusyTimeoutMs = 1500;
+// A reader who may not write the shared-memory file reads the write-ahead log itself, and a
+// writer that closes the file may be folding that log into the data file and emptying it
+// at that moment: the reader's read then ends short (SQLite's I/O error). It reads again a
+// little later, when the log is whole or empty; a fault that lasts is reported after a second.
+constexpr int kReadRetries = 50;
+constexpr int kReadRetryPauseMs = 20;
 // The counter row holding the number of records; rows 0.. hold a key's distinct values.
 constexpr int kRecordsCounter = -1;
 
@@ -205,11 +211,15 @@ int16_t FileStore::OpenDatabase(const std::string& path) {
   }
 
   sqlite3_stmt* read = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "SELECT format, block FROM recman_definition WHERE id = 1", -1,
-                              &read, nullptr);
+  int rc;
+  for (int attempt = 0;; ++attempt) {
+    rc = sqlite3_prepare_v2(db_, "SELECT format, block FROM recman_definition WHERE id = 1", -1,
+                            &read, nullptr);
+    if (!ReadAgain(nullptr, rc, attempt)) break;
+  }
   int16_t status = kIoError;
   if (rc == SQLITE_OK) {
-    rc = sqlite3_step(read);
+    rc = StepReading(read);
     if (rc == SQLITE_ROW && sqlite3_column_int(read, 0) == kFormatVersion) {
       const auto* block = static_cast<const uint8_t*>(sqlite3_column_blob(read, 1));
       const int size = sqlite3_column_bytes(read, 1);
@@ -250,9 +260,29 @@ void FileStore::Close() {
   snapshot_ = false;
 }
 
+bool FileStore::ReadAgain(sqlite3_stmt* statement, int rc, int attempt) const {
+  if (!read_only_ || (rc & 0xff) != SQLITE_IOERR || attempt >= kReadRetries) return false;
+  if (statement != nullptr) sqlite3_reset(statement);
+  sqlite3_sleep(kReadRetryPauseMs);
+  return true;
+}
+
+int FileStore::StepReading(sqlite3_stmt* statement) const {
+  int rc;
+  for (int attempt = 0;; ++attempt) {
+    rc = sqlite3_step(statement);
+    if (!ReadAgain(statement, rc, attempt)) return rc;
+  }
+}
+
 sqlite3_stmt* FileStore::PreparePersistent(const std::string& sql, sqlite3_stmt** slot) {
-  if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) !=
-      SQLITE_OK) {
+  int rc;
+  // Making a statement reads the file's schema, which a reader may be refused as a read is.
+  for (int attempt = 0;; ++attempt) {
+    rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+    if (!ReadAgain(nullptr, rc, attempt)) break;
+  }
+  if (rc != SQLITE_OK) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
   }
@@ -397,7 +427,7 @@ StoreVersion FileStore::Version() {
   StoreVersion version;
   version.local = local_writes_;
   sqlite3_stmt* statement = Statement(kDataVersion);
-  if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+  if (statement != nullptr && StepReading(statement) == SQLITE_ROW) {
     version.external = sqlite3_column_int64(statement, 0);
   }
   sqlite3_reset(statement);
@@ -431,7 +461,7 @@ int16_t FileStore::Fetch(uint32_t position, StoredRecord* out) {
   sqlite3_stmt* statement = Statement(kFetch);
   if (statement == nullptr) return kIoError;
   sqlite3_bind_int64(statement, 1, position);
-  const int rc = sqlite3_step(statement);
+  const int rc = StepReading(statement);
   int16_t status = kInvalidRecordPosition;
   if (rc == SQLITE_ROW) {
     status = ReadRow(statement, -1, out);
@@ -455,9 +485,13 @@ int16_t FileStore::Find(int key, Seek seek, const std::string& target, int ahead
   }
   sqlite3_bind_int(statement, 2, 1 + std::max(ahead, 0));
   int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    if (n == out->size()) out->emplace_back();
-    ReadRow(statement, key, &(*out)[n++]);
+  for (int attempt = 0;; ++attempt) {
+    n = 0;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (n == out->size()) out->emplace_back();
+      ReadRow(statement, key, &(*out)[n++]);
+    }
+    if (!ReadAgain(statement, rc, attempt)) break;
   }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
@@ -484,10 +518,15 @@ int16_t FileStore::Step(int key, bool forward, const std::string& current, uint3
                       SQLITE_STATIC);
     if (q == 0) sqlite3_bind_int64(statement, 2, position);
     sqlite3_bind_int(statement, 3, limit - static_cast<int>(n));
+    const size_t before = n;
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      if (n == out->size()) out->emplace_back();
-      ReadRow(statement, key, &(*out)[n++]);
+    for (int attempt = 0;; ++attempt) {
+      n = before;
+      while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (n == out->size()) out->emplace_back();
+        ReadRow(statement, key, &(*out)[n++]);
+      }
+      if (!ReadAgain(statement, rc, attempt)) break;
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -705,7 +744,7 @@ int16_t FileStore::Counts(uint32_t* records, std::vector<uint32_t>* distinct) {
   distinct->assign(keys, 0);
   *records = 0;
   int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+  for (rc = StepReading(statement); rc == SQLITE_ROW; rc = sqlite3_step(statement)) {
     const int key = sqlite3_column_int(statement, 0);
     const auto n = static_cast<uint32_t>(sqlite3_column_int64(statement, 1));
     if (key == kRecordsCounter) {

@@ -149,6 +149,11 @@ class FileStore {
   // Prepares `sql` into *slot for repeated use; null (and *slot null) when it fails.
   sqlite3_stmt* PreparePersistent(const std::string& sql, sqlite3_stmt** slot);
   int16_t StatusOf(int rc) const;
+  // Whether a read that gave `rc` is made again: a read-only store's read refused by an I/O
+  // error, at most a second's worth of attempts; resets `statement` and pauses first.
+  bool ReadAgain(sqlite3_stmt* statement, int rc, int attempt) const;
+  // The first step of a read, made again while ReadAgain says so.
+  int StepReading(sqlite3_stmt* statement) const;
   int16_t Run(Fixed which);
   int16_t OpenDatabase(const std::string& path);
   // A new file gets its log files at once where readers need them (see above).

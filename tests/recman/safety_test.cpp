@@ -285,7 +285,6 @@ TEST_F(RecmanPermissions, ReaderOfAnotherAccountFollowsAWriter) {
       (void)!::write(ready[1], "r", 1);
       if (opened != 0) return 1;
       int last = 0;
-      int refused = 0;
       bool writer_done = false;
       for (bool last_walk = false; !last_walk;) {
         char byte;
@@ -298,13 +297,6 @@ TEST_F(RecmanPermissions, ReaderOfAnotherAccountFollowsAWriter) {
           if (c.Record() != Versioned(seen, version)) return 3;
           if (version < last) return 4;
           last = version;
-        }
-        // A walk that the writer's close of the log files refused (status 2 while SQLite
-        // folds the log into the data file) is walked again: it must fail now and then at
-        // most, and never serve a wrong record.
-        if (s == 2 && ++refused < 1000) {
-          last_walk = false;
-          continue;
         }
         if (s != 9) return 2;
         if (seen != kRecords) return 3;
