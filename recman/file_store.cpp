@@ -484,21 +484,8 @@ int16_t FileStore::Find(int key, Seek seek, const std::string& target, int ahead
     sqlite3_bind_blob(statement, 1, target.data(), static_cast<int>(target.size()), SQLITE_STATIC);
   }
   sqlite3_bind_int(statement, 2, 1 + std::max(ahead, 0));
-  int rc;
-  for (int attempt = 0;; ++attempt) {
-    n = 0;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      if (n == out->size()) out->emplace_back();
-      ReadRow(statement, key, &(*out)[n++]);
-    }
-    if (!ReadAgain(statement, rc, attempt)) break;
-  }
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
-  if (rc != SQLITE_DONE) {
-    n = 0;
-    return StatusOf(rc);
-  }
+  const int16_t status = GatherRows(statement, key, out, &n);
+  if (status != kOk) return status;
   if (seek == Seek::kEqual && n > 0 && (*out)[0].key != target) n = 0;
   if (n == 0) return seek == Seek::kEqual ? kKeyNotFound : kEndOfFile;
   return kOk;
@@ -518,24 +505,30 @@ int16_t FileStore::Step(int key, bool forward, const std::string& current, uint3
                       SQLITE_STATIC);
     if (q == 0) sqlite3_bind_int64(statement, 2, position);
     sqlite3_bind_int(statement, 3, limit - static_cast<int>(n));
-    const size_t before = n;
-    int rc;
-    for (int attempt = 0;; ++attempt) {
-      n = before;
-      while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (n == out->size()) out->emplace_back();
-        ReadRow(statement, key, &(*out)[n++]);
-      }
-      if (!ReadAgain(statement, rc, attempt)) break;
-    }
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (rc != SQLITE_DONE) {
-      n = 0;
-      return StatusOf(rc);
-    }
+    const int16_t status = GatherRows(statement, key, out, &n);
+    if (status != kOk) return status;
   }
   return kOk;
+}
+
+int16_t FileStore::GatherRows(sqlite3_stmt* statement, int key, std::vector<StoredRecord>* out,
+                              size_t* count) {
+  const size_t before = *count;
+  int rc;
+  for (int attempt = 0;; ++attempt) {
+    size_t& n = *count;
+    n = before;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (n == out->size()) out->emplace_back();
+      ReadRow(statement, key, &(*out)[n++]);
+    }
+    if (!ReadAgain(statement, rc, attempt)) break;
+  }
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (rc == SQLITE_DONE) return kOk;
+  *count = 0;
+  return StatusOf(rc);
 }
 
 int16_t FileStore::Run(Fixed which) {

@@ -162,6 +162,11 @@ class FileStore {
   int16_t Finish(int16_t status);
   // `key` >= 0: the row carries that key's stored column, checked against the record.
   int16_t ReadRow(sqlite3_stmt* statement, int key, StoredRecord* out);
+  // Runs a bound query and adds its rows to `out` after the *count there already, made again
+  // as a whole while ReadAgain says so; the statement is reset and unbound after. On a fault
+  // *count is 0.
+  int16_t GatherRows(sqlite3_stmt* statement, int key, std::vector<StoredRecord>* out,
+                     size_t* count);
   int16_t OtherWithKey(int key, const std::string& comparable, uint32_t position, bool* found);
   int16_t AddCount(int key, int delta);
   void BindKeys(sqlite3_stmt* statement, const uint8_t* record, int first_parameter);
