@@ -20,51 +20,23 @@
 #include "recman/btrcall.h"
 #include "recman/status.h"
 #include "startup/session.h"
+#include "support/receipts_file.h"
 #include "support/sample_installation.h"
 #include "support/sample_root.h"
 
 namespace zem {
 namespace {
 
-// The receipts file, written by the test as another program of the suite would.
-struct ReceiptsFile {
-  std::array<uint8_t, 128> block{};
-  std::array<uint8_t, 1536> data{};
-  std::array<uint8_t, 256> key{};
-  uint32_t length = 0;
-
-  int16_t Call(uint16_t operation, uint32_t offered = 1536) {
-    length = offered;
-    return BTRCALL(operation, block.data(), data.data(), &length, key.data(), 255, 0);
-  }
-  int16_t Open(const std::string& path) {
-    key.fill(0);
-    std::memcpy(key.data(), path.data(), path.size());
-    return Call(recman::kOpOpen, 0);
-  }
-  ~ReceiptsFile() { Call(recman::kOpClose, 0); }
-  // Marks every outstanding receipt of `unit` collected.
-  void Collect(const std::string& unit) {
-    key.fill(0);
-    std::memcpy(key.data(), unit.data(), unit.size());
-    for (int16_t s = Call(recman::kOpGetGreaterOrEqual); s == 0; s = Call(recman::kOpGetNext)) {
-      if (std::memcmp(data.data(), unit.data(), 4) != 0) break;
-      if (data[17] != 'P' && data[17] != 'D') continue;
-      data[17] = 'C';
-      ASSERT_EQ(Call(recman::kOpUpdate, length), 0);
-    }
-  }
-  // Adds a pending receipt of 50.00 dated `date` (packed) to `unit`.
-  void AddPending(const std::string& unit, const std::string& date) {
-    std::string record = unit + date + PackDigits("0009") + "   ";
-    const uint32_t amount = 5000;
-    record.append(reinterpret_cast<const char*>(&amount), 4);
-    record += "PQuota nova";
-    record.resize(40, ' ');
-    std::memcpy(data.data(), record.data(), record.size());
-    ASSERT_EQ(Call(recman::kOpInsert, 40), 0);
-  }
-};
+// Adds a pending receipt of 50.00 dated `date` (packed) to `unit`.
+void AddPending(testing::ReceiptsFile& receipts, const std::string& unit, const std::string& date) {
+  std::string record = unit + date + PackDigits("0009") + "   ";
+  const uint32_t amount = 5000;
+  record.append(reinterpret_cast<const char*>(&amount), 4);
+  record += "PQuota nova";
+  record.resize(40, ' ');
+  std::memcpy(receipts.data.data(), record.data(), record.size());
+  ASSERT_EQ(receipts.Call(recman::kOpInsert, 40), 0);
+}
 
 // A console on which the operator answers every message: after the program discards pending
 // keys, one key press arrives.
@@ -162,9 +134,15 @@ TEST_F(LetterLogRunTest, EscalatesPrintsAgainAndLogsOnlyWhatReachedTheSpooler) {
   {
     std::map<std::string, bool> owed;
     for (const UnitReport& unit : first.Report.Units) owed[unit.Code] = true;
-    ReceiptsFile receipts;
+    testing::ReceiptsFile receipts;
     ASSERT_EQ(receipts.Open(Path("DADES/CobramV.dat")), 0);
-    receipts.Collect(paid);
+    // The paid unit's receipts are all collected.
+    ASSERT_EQ(receipts.ChangeOutstanding(paid,
+                                         [](uint8_t* receipt) {
+                                           receipt[17] = 'C';
+                                           return true;
+                                         }),
+              0);
     // The first unit code of the sample not written to: property 1, units 1 to 99.
     for (int number = 1; number < 100 && newcomer.empty(); ++number) {
       const std::string code =
@@ -173,7 +151,7 @@ TEST_F(LetterLogRunTest, EscalatesPrintsAgainAndLogsOnlyWhatReachedTheSpooler) {
       if (!owed.count(code)) newcomer = code;
     }
     ASSERT_FALSE(newcomer.empty());
-    receipts.AddPending(newcomer, PackDigits("20261201"));
+    AddPending(receipts, newcomer, PackDigits("20261201"));
   }
   installation_->parameters.TemplateByLevel = true;
   const LoggedRun second = Run("20261209");
@@ -205,8 +183,7 @@ TEST_F(LetterLogRunTest, EscalatesPrintsAgainAndLogsOnlyWhatReachedTheSpooler) {
 
   // Run 1 printed again: the spooler gets its print file byte for byte.
   const size_t spooled = installation_->processes.calls.size();
-  const ReprintResult again =
-      ReprintRun(1, Resources(), Session().RootDir);
+  const ReprintResult again = ReprintRun(1, Resources(), Session().RootDir);
   EXPECT_TRUE(again.Done) << again.Problem;
   EXPECT_EQ(installation_->processes.calls.size(), spooled + 1);
   EXPECT_EQ(testing::ReadAll(installation_->PrintFile()), printed);

@@ -18,6 +18,7 @@
 #include "startup/session.h"
 #include "storage/file_table.h"
 #include "support/child_process.h"
+#include "support/receipts_file.h"
 #include "support/sample_installation.h"
 #include "support/sample_root.h"
 
@@ -68,39 +69,6 @@ class WatchedFiles : public platform::HostFileSystem {
   std::function<void(const Letter&)> written_;
 };
 
-// The receipts file of the installation, opened by the child with the record manager itself.
-struct ReceiptsFile {
-  std::array<uint8_t, 128> block{};
-  std::array<uint8_t, 1536> data{};
-  std::array<uint8_t, 256> key{};
-  uint32_t length = 0;
-
-  int16_t Call(uint16_t operation, uint32_t offered = 1536) {
-    length = offered;
-    return BTRCALL(operation, block.data(), data.data(), &length, key.data(), 255, 0);
-  }
-  int16_t Open(const std::string& path) {
-    key.fill(0);
-    std::memcpy(key.data(), path.data(), path.size());
-    return Call(recman::kOpOpen, 0);
-  }
-  // Adds a cent to the first receipt of `unit` that a "T" run selects.
-  int16_t RaiseFirstOutstanding(const std::string& unit) {
-    key.fill(0);
-    std::memcpy(key.data(), unit.data(), unit.size());
-    for (int16_t s = Call(recman::kOpGetGreaterOrEqual); s == 0; s = Call(recman::kOpGetNext)) {
-      if (std::memcmp(data.data(), unit.data(), 4) != 0) break;
-      if (data[17] != 'P' && data[17] != 'D') continue;
-      uint32_t amount = 0;
-      std::memcpy(&amount, data.data() + 13, 4);
-      ++amount;
-      std::memcpy(data.data() + 13, &amount, 4);
-      return Call(recman::kOpUpdate, length);
-    }
-    return recman::kEndOfFile;
-  }
-};
-
 class RunWithOtherProcessTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { root_ = new testing::SampleRoot("zem_run_processes"); }
@@ -140,11 +108,20 @@ TEST_F(RunWithOtherProcessTest, ALaterUnitSeesAReceiptChangedDuringTheRun) {
   const std::string receipts = (root_->path() / "DADES" / "CobramV.dat").string();
 
   testing::Child child([&](auto report, auto await) {
-    ReceiptsFile file;
+    testing::ReceiptsFile file;
     int16_t status = file.Open(receipts);
     report(static_cast<char>('0' + status));
     await();
-    if (status == 0) status = file.RaiseFirstOutstanding(changed_unit);
+    // A cent more on the first receipt of the unit that a "T" run selects.
+    if (status == 0) {
+      status = file.ChangeOutstanding(changed_unit, [](uint8_t* receipt) {
+        uint32_t amount = 0;
+        std::memcpy(&amount, receipt + 13, 4);
+        ++amount;
+        std::memcpy(receipt + 13, &amount, 4);
+        return false;
+      });
+    }
     report(static_cast<char>('0' + status));
   });
   ASSERT_TRUE(child.started());
