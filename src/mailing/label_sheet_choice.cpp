@@ -25,9 +25,4 @@ void ApplyLabelSheet(const LabelSheetChoice& choice, MailingParameters& paramete
   parameters.LabelsPerPage = static_cast<int16_t>(choice.across * choice.down);
 }
 
-std::string LabelSheetCommand(const LabelSheetChoice& choice, int characters, int lines, int down) {
-  if (choice.name.empty()) return std::string();
-  return LabelsCommand(characters, lines, choice.across, down, choice.name);
-}
-
 }  // namespace zem

@@ -26,8 +26,4 @@ LabelSheetChoice ChooseLabelSheet(const std::string& user_file, const SheetSourc
 // catalogue holds it. Letters, and runs without a sheet, are left as they are.
 void ApplyLabelSheet(const LabelSheetChoice& choice, MailingParameters& parameters);
 
-// The labels command for the print file of a run with `characters` by `lines` labels, `down`
-// rows to a page; empty when no sheet is named.
-std::string LabelSheetCommand(const LabelSheetChoice& choice, int characters, int lines, int down);
-
 }  // namespace zem

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "format/dates.h"
+#include "mailing/label_sheet_choice.h"
 #include "mailing/letter_mailing.h"
 #include "mailing/print_file.h"
 #include "platform/services.h"
@@ -112,6 +113,17 @@ TEST_F(GoldenTest, LabelsWithThreeLines) {
   installation_->parameters.LabelWidth = 40;
   installation_->parameters.LabelsPerPage = 10;
   RunAndCompare("labels_3");
+}
+
+// Labels laid out for a sheet of Avery L7160 (three across, seven down) that is used from its
+// fourth label on: the first row stays blank.
+TEST_F(GoldenTest, LabelsOnAThreeAcrossSheetFromItsFourthLabel) {
+  installation_->parameters.OutputKind = "E";
+  installation_->parameters.LinesPerLabel = 5;
+  installation_->parameters.LabelWidth = 40;
+  installation_->parameters.FirstLabel = 4;
+  ApplyLabelSheet({"Avery L7160", 3, 7}, installation_->parameters);
+  RunAndCompare("labels_avery_l7160");
 }
 
 // The installed spooler (EXE/VAKPRINT, the vakprint program) really runs after the run, finds

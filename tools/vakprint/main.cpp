@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "usage: vakprint [--help | --version | --sheets | --quiet]\n"
+    "usage: vakprint [--help | --version | --sheets | --quiet | --outlines]\n"
     "\n"
     "Prints the work directory's print file vakprint.tmp. The work directory is VAKTMP, else\n"
     "the [Terminal] Dir of Sessio.ini in the current directory, else TERM. The print file's\n"
@@ -36,7 +36,9 @@ constexpr const char* kHelp =
     "left and top of the first label, horizontal and vertical pitch (lengths in mm). They\n"
     "come built in and from gLabels template files (*.xml) in\n"
     "$XDG_CONFIG_HOME/libglabels/templates (else ~/.config/libglabels/templates), which\n"
-    "come first, and in the folders the glabels-data package installs.\n"
+    "come first, and in the folders the glabels-data package installs. --outlines draws\n"
+    "each label's edge too: printed on plain paper and held against a sheet, it shows\n"
+    "whether the text lands inside the labels.\n"
     "\n"
     "Every run leaves its result in vakprint.res in the work directory, four lines: the exit\n"
     "code, where the pages went (saved, queued, discarded, nothing, or empty), the file or\n"
@@ -116,11 +118,12 @@ extern "C" const char* __lsan_default_options() {
 }
 
 int main(int argc, char** argv) {
-  const zem::platform::CommandLineSpec syntax{"vakprint",
-                                              "vakprint [--help | --version | --sheets | --quiet]",
-                                              {{"sheets", false}, {"quiet", false}},
-                                              0,
-                                              0};
+  const zem::platform::CommandLineSpec syntax{
+      "vakprint",
+      "vakprint [--help | --version | --sheets | --quiet | --outlines]",
+      {{"sheets", false}, {"quiet", false}, {"outlines", false}},
+      0,
+      0};
   const zem::platform::CommandLine line = zem::platform::ParseCommandLine(syntax, argc, argv);
   const int answered =
       zem::platform::AnswerStandardRequests(syntax, line, kHelp, std::cout, std::cerr);
@@ -141,6 +144,7 @@ int main(int argc, char** argv) {
   job.queues = &queues;
   job.paper = zem::vakprint::SystemPaper();
   job.sheet_sources = zem::DefaultSheetSources();
+  job.label_outlines = line.Has("outlines");
   job.open_screen = [&](std::string* why) {
     console = zem::platform::TerminalConsole::Open(why);
     services.console = console.get();

@@ -39,9 +39,9 @@ LabelTextFit FitLabelText(const LabelSheetSpec& sheet, const LabelRequest& reque
 // the sheet (across first). Text that would cross the label's edge is cut.
 class LabelSheetPrinter : public PageSink {
  public:
-  // `outlines` draws each label's edge too (for pictures of a sheet, never for printing).
+  // `outlines` draws each label's edge too (a trial print on plain paper, or a picture).
   LabelSheetPrinter(PdfRenderer* pdf, const LabelSheetSpec& sheet, const LabelRequest& request,
-                    bool outlines = false);
+                    bool outlines);
   bool AddPage(const Page& page) override;
   // Label lines that were cut, or left out, because they did not fit their label.
   long cut_lines() const { return cut_lines_; }

@@ -161,7 +161,7 @@ bool Spooler::WritePdf(const std::string& path) {
                                 : job_.paper;
     PdfRenderer pdf(out, paper);
     std::optional<LabelSheetPrinter> on_sheet;
-    if (labels_) on_sheet.emplace(&pdf, labels_->sheet, labels_->request);
+    if (labels_) on_sheet.emplace(&pdf, labels_->sheet, labels_->request, job_.label_outlines);
     summary_ = ReadPrintFile(on_sheet ? static_cast<PageSink*>(&*on_sheet) : &pdf);
     if (on_sheet) cut_label_lines_ = on_sheet->cut_lines();
     const bool finished = pdf.Finish();

@@ -29,6 +29,9 @@ struct SpoolJob {
   Paper paper;
   // Where the sheets a labels print file names are looked for.
   SheetSources sheet_sources;
+  // Labels on a sheet get each label's edge drawn too: a trial print on plain paper, held
+  // against a sheet of labels, shows whether the text lands inside them.
+  bool label_outlines = false;
   // Takes the terminal for the preview; false with the reason when there is none.
   std::function<bool(std::string* why)> open_screen;
 };
