@@ -78,6 +78,28 @@ void OpenDataFiles() {
   OpenDataFile(kReceiptsFileId, root + kReceiptsFileName, &p.Receipts);
 }
 
+bool OpenDataFilesWithin(const LockWait& wait, std::string* problem) {
+  ProgramState& p = Program();
+  const std::string& root = Session().RootDir;
+  const std::pair<int16_t, std::pair<const char*, std::string*>> files[] = {
+      {kTextsFileId, {kTextsFileName, &p.Texts}},
+      {kPropertiesFileId, {kPropertiesFileName, &p.Properties}},
+      {kUnitsFileId, {kUnitsFileName, &p.Units}},
+      {kReceiptsFileId, {kReceiptsFileName, &p.Receipts}}};
+  for (const auto& [id, file] : files) {
+    OpenProblem open_problem;
+    const int16_t status =
+        OpenDataFileWithin(id, root + file.first, file.second, wait, &open_problem);
+    if (status != kStatusOk) {
+      *problem = open_problem.Message.empty() ? UnreachableFileMessage(root + file.first, status)
+                                              : open_problem.Message;
+      CloseAllFiles();
+      return false;
+    }
+  }
+  return true;
+}
+
 int ReprintProgram(const std::string& run_text, std::string* problem) {
   const bool digits = !run_text.empty() && run_text.size() <= 8 &&
                       run_text.find_first_not_of("0123456789") == std::string::npos;

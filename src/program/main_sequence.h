@@ -6,6 +6,8 @@
 
 namespace zem {
 
+struct LockWait;
+
 // What the main sequence owns for the whole run: the record buffers of the four data files
 // (bound to their open files, so they must outlive them) and the message of a fault that ends
 // the program, shown again on standard error once the terminal is given back.
@@ -25,6 +27,10 @@ std::array<std::string, 15> ParameterDefaults();
 
 // Opens the texts, properties, units and receipts files of the installation under their ids.
 void OpenDataFiles();
+// The same for a caller without a terminal: a file locked by another process is waited for as
+// `wait` says; false, with the report in *problem and nothing left open, when one of them
+// could not be opened.
+bool OpenDataFilesWithin(const LockWait& wait, std::string* problem);
 
 // The program from start to end on the installed services: session, screen form, defaults,
 // data files, the mailing until the operator leaves with Esc, and the close. Returns the exit

@@ -25,6 +25,7 @@
 #include "startup/catalogue.h"
 #include "startup/session.h"
 #include "storage/file_table.h"
+#include "storage/lock_wait.h"
 #include "storage/suite_files.h"
 
 namespace zem {
@@ -74,6 +75,21 @@ std::string TramesaValue(const std::string& bytes, const std::string& key) {
     return platform::Utf8ToCp850(value);
   }
   return {};
+}
+
+// How long the run waits for a data file or a record another process holds locked, in
+// seconds, when the parameter file does not say (EsperaBloqueig).
+constexpr int64_t kDefaultLockWaitSeconds = 60;
+
+// EsperaBloqueig's value: whole seconds, at most a day; false for anything else.
+bool ParseLockWaitSeconds(const std::string& text, int64_t* seconds) {
+  const std::string digits = TrimBlanks(text);
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  *seconds = std::stoll(digits);
+  return *seconds <= 86400;
 }
 
 std::string Utf8(const std::string& text) {
@@ -159,7 +175,16 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
       return fail(platform::Files().HostPath(path) + ": no such data file", 1);
     }
   }
-  OpenDataFiles();
+  int64_t lock_wait_seconds = kDefaultLockWaitSeconds;
+  const std::string lock_wait_text = TramesaValue(bytes, "EsperaBloqueig");
+  if (!lock_wait_text.empty() && !ParseLockWaitSeconds(lock_wait_text, &lock_wait_seconds)) {
+    return fail(Translate("PAR\xb7METRES NO ACCEPTATS: ") + "EsperaBloqueig=" + lock_wait_text, 2);
+  }
+  // Nobody is there to wait for a file another process holds: the wait has an end.
+  std::string open_problem;
+  if (!OpenDataFilesWithin(LockWaitOfSeconds(lock_wait_seconds), &open_problem)) {
+    return fail(open_problem, 1);
+  }
   const std::array<std::string, 15> defaults = ParameterDefaults();
   for (int16_t field = 1; field <= 15; ++field) SetFieldValue(1, field, defaults[field - 1]);
   const int16_t fields =

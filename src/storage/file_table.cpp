@@ -165,9 +165,15 @@ int16_t CallWithLockWait(int slot, uint16_t& operation) {
   operation = BiasedOperation(slot, operation);
   FileSlot& entry = OpenFiles().Slots[slot];
   int conflicts = 0;
+  bool told = false;
+  LockWaitClock waited(entry.Wait);
   int16_t status = kStatusOk;
   for (int attempt = 1;; ++attempt) {
-    if (attempt == 2 && conflicts == 1) ShowMessage(24, LockedFileMessage());
+    // Nobody reads the message of a bounded wait: it belongs to a run without a terminal.
+    if (attempt == 2 && conflicts == 1 && !entry.Wait.Bounded()) {
+      ShowMessage(24, LockedFileMessage());
+      told = true;
+    }
     size_t record_length = static_cast<size_t>(std::max<int32_t>(entry.RecordLength, 0));
     if (entry.RecordArea && entry.RecordArea->size() < record_length) {
       entry.RecordArea->resize(record_length, ' ');
@@ -190,14 +196,16 @@ int16_t CallWithLockWait(int slot, uint16_t& operation) {
     // A record manager that placed more than it says leaves no stray bytes for the next call.
     table.CallDataUsed = std::max<size_t>(offered, data_length);
     if (IsConflict(status) && entry.LockMode == 1) {
-      int pause = static_cast<int>(std::lround(10000.0 * platform::Time().Random() + 1.0));
+      const int pause = waited.NextPause(
+          static_cast<int>(std::lround(10000.0 * platform::Time().Random() + 1.0)));
+      if (pause == 0) break;
       platform::Time().SleepMs(pause);
       if (conflicts < 2) ++conflicts;
       continue;
     }
     break;
   }
-  if (conflicts > 0) CloseWindow();
+  if (told) CloseWindow();
   return status;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/end_program.h"
 #include "recman/status.h"
 #include "storage/file_stat.h"
+#include "storage/lock_wait.h"
 
 namespace zem {
 
@@ -61,6 +62,7 @@ struct FileSlot {
   int16_t KeyNumber = 0;  // the key positioning operations follow
   std::string KeyValue;   // the current key value
   int16_t LockMode = 0;   // 0 no lock, 1 lock and wait, 2 lock without waiting
+  LockWait Wait;          // how long lock mode 1 waits, given at open
 };
 
 // The open-file table: entry 0 is reserved for Reset, entries 1 to 40 hold open files. The
@@ -103,8 +105,9 @@ int16_t CallForSlot(int slot, uint16_t operation, std::string* data, uint32_t* d
                     std::string* key, uint8_t key_length);
 
 // The read that returns a record into the caller's area, with the wait on locked records of
-// lock mode 1 (random pause, message after the first conflict). `operation` comes back as
-// sent (biased when the lock mode asks for it).
+// lock mode 1 (random pause, message after the first conflict). A file opened with a bounded
+// wait shows no message and returns the conflict's status once the wait is over. `operation`
+// comes back as sent (biased when the lock mode asks for it).
 int16_t CallWithLockWait(int slot, uint16_t& operation);
 
 // Closes every open file and frees its slot.

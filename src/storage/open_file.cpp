@@ -180,7 +180,8 @@ int16_t CloseDataFile(int16_t id) {
   return status;
 }
 
-int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_area) {
+int16_t OpenDataFileWithin(int16_t id, const std::string& name, std::string* record_area,
+                           const LockWait& wait, OpenProblem* problem) {
   int16_t taken = kStatusOk;
   const int slot = TakeSlot(id, record_area, &taken);
   if (slot == 0) return taken;
@@ -188,11 +189,21 @@ int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_ar
   FileNameParts parts = SplitDataFileName(name);
   std::string path = DataFilePath(parts);
   bool created = false;
+  LockWaitClock waited(wait);
+  const auto fail = [&](int16_t status, std::string message, bool unrecoverable) {
+    OpenFiles().Slots[slot] = FileSlot{};
+    *problem = OpenProblem{std::move(message), unrecoverable};
+    return status;
+  };
   for (;;) {
     int16_t status = CallPath(slot, kOpOpen, OwnerName(), 5, path, 0);
     if (status == kStatusOk) break;
     if (status == kStatusFileLocked) {
-      platform::Time().SleepMs(kOpenLockedPauseMs);
+      const int pause = waited.NextPause(kOpenLockedPauseMs);
+      if (pause == 0) {
+        return fail(status, LockedTooLongMessage(platform::Files().HostPath(path)), false);
+      }
+      platform::Time().SleepMs(pause);
       continue;
     }
     // A file still missing after it was created would be created again and again: report it.
@@ -200,8 +211,7 @@ int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_ar
       std::string dictionary = DictionaryPath(parts);
       std::string block;
       if (!ReadCreationBlock(dictionary, &block)) {
-        ReportAndEnd(UnreadableDictionaryMessage(dictionary), 255);
-        return status;
+        return fail(status, UnreadableDictionaryMessage(dictionary), true);
       }
       status = CallPath(slot, kOpCreate, block, kDataBufferSize, path, -1);
       if (status == kStatusOk) {
@@ -209,12 +219,20 @@ int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_ar
         continue;
       }
     }
-    ReportAndEnd(UnreachableFileMessage(name, status), 0);
-    return status;
+    return fail(status, UnreachableFileMessage(name, status), false);
   }
 
+  OpenFiles().Slots[slot].Wait = wait;
   FinishOpen(slot, record_area);
   return kStatusOk;
+}
+
+int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_area) {
+  OpenProblem problem;
+  const int16_t status = OpenDataFileWithin(id, name, record_area, LockWait{}, &problem);
+  if (status == kStatusOk || problem.Message.empty()) return status;
+  ReportAndEnd(problem.Message, problem.Unrecoverable ? 255 : 0);
+  return status;
 }
 
 void KeyAndRecordLength(int16_t id, int16_t key_number, int32_t& key_length,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "storage/file_stat.h"
+#include "storage/lock_wait.h"
 
 namespace zem {
 
@@ -34,6 +35,20 @@ std::string DictionaryPath(const FileNameParts& parts);
 // that cannot be reached is reported and ends the program (exit 0), an unreadable dictionary
 // ends it with exit code 255. The record area is widened with blanks to the record length.
 int16_t OpenDataFile(int16_t id, const std::string& name, std::string* record_area);
+
+// Why OpenDataFileWithin could not open a data file: the report in the session's language, and
+// whether the program cannot go on at all (the file's dictionary cannot be read).
+struct OpenProblem {
+  std::string Message;
+  bool Unrecoverable = false;
+};
+
+// OpenDataFile for a caller that decides itself what a failure means: a file locked by another
+// process is waited for as `wait` says (then status 85), every failure frees the slot and
+// comes back as its status with the report in *problem (empty for 1002 and 1003). The file's
+// later locked reads wait as `wait` says too.
+int16_t OpenDataFileWithin(int16_t id, const std::string& name, std::string* record_area,
+                           const LockWait& wait, OpenProblem* problem);
 
 // Opens a data file of the program's own under `id`, reporting nothing and ending nothing: the
 // caller decides what a failure means. A missing file is created first when `create` is true,

@@ -70,6 +70,24 @@ exe="$tmp/nowhere/" run $'Model=RECCAT'
 check "no spooler: exit 1" test "$rc" -eq 1
 check "no spooler: the summary says the printing failed" grep -q "LA IMPRESSIÓ HA FALLAT" "$tmp/out"
 
+# Another process holds the units' file whole (as an exclusive open does): the run waits the
+# seconds EsperaBloqueig gives, then fails without printing or logging anything.
+logged() { "$build/vakdata" export "$tmp/root/DADES/CartesV.dat" "$source_dir/sample/data/cartesv.layout" - | grep -c ''; }
+before=$(logged)
+rm -f "$tmp/root/TMP/vakprint.res" "$tmp/root/TMP/vakprint.tmp"
+(exec 9<"$tmp/root/DADES/DepartaV.dat.lck" && flock -x 9 && exec sleep 30) &
+holder=$!  # the lock goes with the sleep that holds it
+sleep 0.3
+run $'Data=081226\nModel=reccat\nEsperaBloqueig=1'
+kill "$holder"
+check "a file locked elsewhere: exit 1" test "$rc" -eq 1
+check "a file locked elsewhere: named on standard error" \
+  grep -q "FITXER BLOQUEJAT PER UN ALTRE PROCÉS: .*DepartaV.dat" "$tmp/err"
+check "a file locked elsewhere: nothing for the spooler" test ! -e "$tmp/root/TMP/vakprint.res"
+check "a file locked elsewhere: nothing logged" test "$(logged)" -eq "$before"
+run $'Model=RECCAT\nEsperaBloqueig=soon'
+check "a lock wait that is no number of seconds: exit 2" test "$rc" -eq 2
+
 rm -f "$tmp/root/DADES/CobramV.dat"
 run $'Model=RECCAT'
 check "a data file missing: exit 1" test "$rc" -eq 1

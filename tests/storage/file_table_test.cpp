@@ -164,6 +164,24 @@ TEST_F(StorageTest, LockWaitMessageIsShownOnceOnly) {
   EXPECT_EQ(records_.calls.size(), 5u);
 }
 
+// A file opened with a bounded wait gives the conflict back once the wait is over, with no
+// message (nobody is at the screen).
+TEST_F(StorageTest, BoundedLockWaitGivesUpWithoutAMessage) {
+  std::string area(10, ' ');
+  int slot = PlaceOpenFile(1, 60, &area, 10, 2);
+  OpenFiles().Slots[1].LockMode = 1;
+  OpenFiles().Slots[1].Wait = LockWait{2500};
+  services_.clock.SetRandomValues({0.2, 0.2, 0.2});
+  for (int i = 0; i < 4; ++i) records_.answers.push_back({84, "", 0, ""});
+  const std::string blank_screen = ScreenText();
+  uint16_t operation = kOpGetNext;
+  EXPECT_EQ(CallWithLockWait(slot, operation), 84);
+  EXPECT_EQ(services_.clock.sleeps(), (std::vector<int>{2001, 499}));
+  EXPECT_EQ(records_.calls.size(), 3u);
+  EXPECT_EQ(ScreenText(), blank_screen);
+  EXPECT_EQ(Windows().WindowDepth, 0);
+}
+
 struct FillerCase {
   uint16_t operation;
   char filler;

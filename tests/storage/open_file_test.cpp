@@ -151,6 +151,49 @@ TEST_F(OpenTest, LockedFileIsWaitedOutInThreeSecondSteps) {
   EXPECT_EQ(records_.Issued().size(), 3u);
 }
 
+// A bounded wait (a run without a terminal) gives up on a file locked for too long: the
+// failure comes back to the caller with the file named, nothing is reported and nothing ends.
+struct BoundedOpenCase {
+  const char* name;
+  int64_t limit_ms;
+  std::vector<int16_t> statuses;  // answers to the successive opens
+  int16_t expected_status;
+  std::vector<int> expected_sleeps;
+};
+
+class BoundedOpenTest : public OpenTest, public ::testing::WithParamInterface<BoundedOpenCase> {};
+
+TEST_P(BoundedOpenTest, WaitsNoLongerThanTheLimit) {
+  const BoundedOpenCase& c = GetParam();
+  for (int16_t status : c.statuses) records_.answers.push_back({status, "", 0, ""});
+  records_.answers.push_back({0, "", 0, ""});  // the Stat after a successful open
+  std::string area;
+  OpenProblem problem;
+  EXPECT_EQ(OpenDataFileWithin(60, "DADES\\Textos", &area, LockWait{c.limit_ms}, &problem),
+            c.expected_status);
+  EXPECT_EQ(services_.clock.sleeps(), c.expected_sleeps);
+  EXPECT_TRUE(ended_codes().empty());
+  EXPECT_EQ(Windows().WindowDepth, 0);
+  if (c.expected_status == 0) {
+    EXPECT_TRUE(problem.Message.empty());
+    ASSERT_GT(FindFileSlot(60), 0);
+    EXPECT_EQ(OpenFiles().Slots[FindFileSlot(60)].Wait.LimitMs, c.limit_ms);
+  } else {
+    EXPECT_EQ(problem.Message.rfind("FITXER BLOQUEJAT PER UN ALTRE PROC\x90S: ", 0), 0u);
+    EXPECT_NE(problem.Message.find("Textos.dat"), std::string::npos);
+    EXPECT_FALSE(problem.Unrecoverable);
+    EXPECT_EQ(FindFileSlot(60), -40);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, BoundedOpenTest,
+    ::testing::Values(BoundedOpenCase{"GivesUpAtTheLimit", 5000, {85, 85, 85}, 85, {3000, 2000}},
+                      BoundedOpenCase{"ZeroGivesUpAtOnce", 0, {85}, 85, {}},
+                      BoundedOpenCase{"LockGoneInTime", 5000, {85, 0}, 0, {3000}},
+                      BoundedOpenCase{"NeverLocked", 60000, {0}, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FailureCase {
   const char* name;
   std::vector<int16_t> statuses;  // answers to Open, Create, Open ...
