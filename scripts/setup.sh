@@ -16,12 +16,15 @@ cd "$(dirname "$0")/.."
 # packages, or as the Debian package's computed dependencies).
 run_packages=(fonts-dejavu-core)
 building=(build-essential cmake ninja-build pkg-config libncurses-dev libsqlite3-dev
-          libcairo2-dev libpango1.0-dev libcups2-dev libpaper-dev libxml2-dev)
+          libfontconfig-dev libfreetype-dev libharfbuzz-dev zlib1g-dev libcups2-dev libpaper-dev
+          libxml2-dev)
 packaging=(dpkg-dev)
 # Testing: GoogleTest and Google Benchmark, tmux for the real-terminal runs, poppler for the
-# text of PDFs, the CUPS server for the printer queue tests, groff for the manual pages,
-# lintian for the package, cups-filters' texttopdf as the rendering benchmark's yardstick.
-testing=(libgtest-dev libbenchmark-dev tmux poppler-utils cups groff-base lintian cups-filters)
+# text of PDFs and qpdf for their structure, the CUPS server for the printer queue tests, groff
+# for the manual pages, lintian for the package, cups-filters' texttopdf as the rendering
+# benchmark's yardstick.
+testing=(libgtest-dev libbenchmark-dev tmux poppler-utils qpdf cups groff-base lintian
+         cups-filters)
 
 packages_for() {
   case "$1" in

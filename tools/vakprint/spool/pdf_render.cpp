@@ -1,137 +1,66 @@
 #include "tools/vakprint/spool/pdf_render.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <algorithm>
-#include <vector>
-
-#include "platform/cp850.h"
+#include <cmath>
 
 namespace zem::vakprint {
 namespace {
 
-constexpr const char* kFontFamily = "DejaVu Sans Mono, monospace";
 constexpr double kLineSpacing = 1.15;  // line height for a font size of 1, at the least
 
-// Passes cairo's output on to the file and remembers a failure.
-cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
-  auto* writer = static_cast<PdfRenderer::Writer*>(closure);
-  if (!writer->out->Write(std::string_view(reinterpret_cast<const char*>(data), length))) {
-    writer->failed = true;
-    return CAIRO_STATUS_WRITE_ERROR;
+int64_t Thousandths(double value) {
+  return std::llround(value * 1000);
+}
+
+// Appends the bytes as a PDF string: parentheses and backslashes escaped, control bytes in
+// octal; the rest, code page 850 as it is, is the font's encoding.
+void AppendString(std::string* out, std::string_view bytes) {
+  out->push_back('(');
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (c == '(' || c == ')' || c == '\\') {
+      out->push_back('\\');
+      out->push_back(c);
+    } else if (byte < 32) {
+      const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                            static_cast<char>('0' + ((byte >> 3) & 7)),
+                            static_cast<char>('0' + (byte & 7))};
+      out->append(octal, sizeof octal);
+    } else {
+      out->push_back(c);
+    }
   }
-  return CAIRO_STATUS_SUCCESS;
+  out->push_back(')');
 }
 
 }  // namespace
 
-struct PdfRenderer::Glyphs {
-  std::vector<cairo_glyph_t> list;  // kept from page to page with its room
-  int face = 0;                     // kBold | kItalic
-};
-
 PdfRenderer::PdfRenderer(platform::OutputFile* out, const Paper& paper)
-    : writer_{out, false}, paper_(paper), glyphs_(std::make_unique<Glyphs>()) {
-  surface_ = cairo_pdf_surface_create_for_stream(WriteChunk, &writer_, paper_.width, paper_.height);
-  cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "vakprint");
-  cr_ = cairo_create(surface_);
-  LoadFaces();
-}
-
-PdfRenderer::~PdfRenderer() {
-  cairo_destroy(cr_);
-  cairo_surface_destroy(surface_);
-  for (cairo_scaled_font_t* scaled : scaled_) {
-    if (scaled) cairo_scaled_font_destroy(scaled);
+    : writer_(out), paper_(paper) {
+  for (int style : {0, int{kBold}, int{kItalic}, kBold | kItalic}) {
+    fonts_[style] = PdfFont::Find(style & kBold, style & kItalic);
   }
-  for (Face& f : faces_) {
-    if (f.face) cairo_font_face_destroy(f.face);
-  }
-}
-
-// Finds the four faces through fontconfig (Pango picks the nearest installed monospaced
-// family) and looks up, once, the glyph of every code-page-850 character in each.
-void PdfRenderer::LoadFaces() {
-  PangoFontMap* map = pango_cairo_font_map_get_default();
-  PangoContext* context = pango_font_map_create_context(map);
-  for (int style = 0; style < 8; ++style) {
-    if (style & kUnderline) continue;  // underline is drawn, not a face of its own
-    PangoFontDescription* description = pango_font_description_from_string(kFontFamily);
-    pango_font_description_set_size(description, 10 * PANGO_SCALE);
-    pango_font_description_set_weight(description,
-                                      style & kBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description,
-                                     style & kItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    PangoFont* font = pango_font_map_load_font(map, context, description);
-    pango_font_description_free(description);
-    if (!font) continue;
-    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
-    Face& face = faces_[style];
-    face.face = cairo_font_face_reference(cairo_scaled_font_get_font_face(scaled));
-    for (int byte = 32; byte < 256; ++byte) {
-      std::string utf8;
-      platform::AppendUtf8(&utf8, platform::Cp850ToCodePoint(static_cast<uint8_t>(byte)));
-      cairo_glyph_t* glyphs = nullptr;
-      int count = 0;
-      if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                           &glyphs, &count, nullptr, nullptr,
-                                           nullptr) == CAIRO_STATUS_SUCCESS &&
-          count == 1) {
-        face.glyphs[byte] = glyphs[0].index;
-      }
-      cairo_glyph_free(glyphs);
+  // A style without a face of its own prints in the regular face, whose metrics set the grid.
+  for (int style : {int{kBold}, int{kItalic}, kBold | kItalic}) {
+    font_of_style_[style] = style;
+    if (!fonts_[style] || (fonts_[0] && fonts_[style]->SameFace(*fonts_[0]))) {
+      fonts_[style].reset();
+      font_of_style_[style] = 0;
     }
-    g_object_unref(font);
   }
-  g_object_unref(context);
-  // A style without a face of its own (and underlined ones) prints in the regular face, whose
-  // metrics set the grid.
-  for (int style = 1; style < 8; ++style) {
-    Face& face = faces_[style];
-    const Face& from = faces_[style & (kBold | kItalic)];
-    if (face.face || !faces_[0].face) continue;
-    face.glyphs = from.face ? from.glyphs : faces_[0].glyphs;
-    face.face = cairo_font_face_reference(from.face ? from.face : faces_[0].face);
+  if (fonts_[0]) {
+    advance_ = fonts_[0]->advance();
+    ascent_ = fonts_[0]->ascent();
   }
-  if (!faces_[0].face) return;
-  cairo_set_font_face(cr_, faces_[0].face);
-  cairo_set_font_size(cr_, 1000);
-  cairo_glyph_t m{faces_[0].glyphs['M'], 0, 0};
-  cairo_text_extents_t extents;
-  cairo_glyph_extents(cr_, &m, 1, &extents);
-  cairo_font_extents_t font;
-  cairo_font_extents(cr_, &font);
-  if (extents.x_advance > 0) advance_ = extents.x_advance / 1000;
-  if (font.ascent > 0) ascent_ = font.ascent / 1000;
+  pages_ = writer_.Reserve();
+  resources_ = writer_.Reserve();
+  content_.reserve(8192);
 }
 
-void PdfRenderer::ScaleFaces(double size) {
-  if (size == scaled_size_ && scaled_[0]) return;
-  // Through the context, so that the fonts take the surface's font options as cairo's own
-  // selection would.
-  for (size_t style = 0; style < scaled_.size(); ++style) {
-    if (scaled_[style]) cairo_scaled_font_destroy(scaled_[style]);
-    cairo_set_font_face(cr_, faces_[style].face);
-    cairo_set_font_size(cr_, size);
-    scaled_[style] = cairo_scaled_font_reference(cairo_get_scaled_font(cr_));
-  }
-  scaled_size_ = size;
-}
-
-void PdfRenderer::ShowGlyphs() {
-  std::vector<cairo_glyph_t>& list = glyphs_->list;
-  if (list.empty()) return;
-  // The text itself comes from the fonts' own character maps: each code-page-850 character
-  // has a glyph of its own there, so the glyphs name their characters without a text copy.
-  cairo_set_scaled_font(cr_, scaled_[glyphs_->face]);
-  cairo_show_glyphs(cr_, list.data(), static_cast<int>(list.size()));
-  list.clear();
-}
+PdfRenderer::~PdfRenderer() = default;
 
 bool PdfRenderer::AddPage(const Page& page) {
-  if (!faces_[0].face || writer_.failed) return false;
+  if (!ready()) return false;
   long columns = kColumns;
   long lines = page.length > 0 ? page.length : kDefaultLines;
   for (const Row& row : page.rows) {
@@ -143,19 +72,43 @@ bool PdfRenderer::AddPage(const Page& page) {
   const double cell = width / static_cast<double>(columns);
   const double line_height = height / static_cast<double>(lines);
   const double size = std::min(cell / advance_, line_height / kLineSpacing);
-  ScaleFaces(size);
-  cairo_set_source_rgb(cr_, 0, 0, 0);
   for (const Row& row : page.rows) {
     const double baseline =
         kMarginPoints + static_cast<double>(row.line) * line_height + ascent_ * size;
-    GatherRow(row, kMarginPoints, baseline, cell, size);
+    DrawRow(row, kMarginPoints, baseline, cell, size);
   }
   return EndPage();
 }
 
-void PdfRenderer::GatherRow(const Row& row, double x0, double baseline, double cell, double size) {
-  std::vector<cairo_glyph_t>& list = glyphs_->list;
+void PdfRenderer::SetText(int font, double size, double cell) {
+  if (!in_text_) {
+    content_ += "BT\n";
+    in_text_ = true;
+    x_ = y_ = 0;
+  }
+  const int64_t size_written = Thousandths(size);
+  if (font != font_ || size_written != size_) {
+    content_ += "/F";
+    content_.push_back(static_cast<char>('0' + font));
+    content_ += ' ';
+    AppendThousandths(&content_, size_written);
+    content_ += " Tf\n";
+    font_ = font;
+    size_ = size_written;
+  }
+  // Where the glyphs are narrower than the grid's cells (a page of many lines), the difference
+  // goes between them, so that every character stands at its column.
+  const int64_t spacing = Thousandths(cell - advance_ * static_cast<double>(size_) / 1000);
+  if (spacing != spacing_) {
+    AppendThousandths(&content_, spacing);
+    content_ += " Tc\n";
+    spacing_ = spacing;
+  }
+}
+
+void PdfRenderer::DrawRow(const Row& row, double x0, double baseline, double cell, double size) {
   const size_t length = row.bytes.size();
+  const int64_t y = Thousandths(paper_.height - baseline);
   size_t i = 0;
   while (i < length) {
     if (row.bytes[i] == ' ') {
@@ -168,59 +121,145 @@ void PdfRenderer::GatherRow(const Row& row, double x0, double baseline, double c
     size_t end = i;
     while (end < length && static_cast<uint8_t>(row.styles[end]) == style) ++end;
     while (row.bytes[end - 1] == ' ') --end;
-    const int face = style & (kBold | kItalic);
-    if (face != glyphs_->face) {
-      ShowGlyphs();
-      glyphs_->face = face;
-    }
-    const std::array<unsigned long, 256>& glyph = faces_[face].glyphs;
-    for (size_t c = i; c < end; ++c) {
-      list.push_back(cairo_glyph_t{glyph[static_cast<uint8_t>(row.bytes[c])],
-                                   x0 + static_cast<double>(c) * cell, baseline});
-    }
+    const int font = font_of_style_[style & (kBold | kItalic)];
+    const std::string_view text(row.bytes.data() + i, end - i);
+    fonts_[font]->MarkUsed(text);
+    SetText(font, size, cell);
+    // Moves are relative to the start of the last run: from positions rounded once, so that
+    // rounding does not add up along a page.
+    const int64_t x = Thousandths(x0 + static_cast<double>(i) * cell);
+    AppendThousandths(&content_, x - x_);
+    content_ += ' ';
+    AppendThousandths(&content_, y - y_);
+    content_ += " Td";
+    AppendString(&content_, text);
+    content_ += "Tj\n";
+    x_ = x;
+    y_ = y;
     if (style & kUnderline) {
-      // Gathered into one path, filled once the page's text is shown.
-      cairo_rectangle(cr_, x0 + static_cast<double>(i) * cell, baseline + size * 0.12,
-                      static_cast<double>(end - i) * cell, size * 0.06);
-      underlined_ = true;
+      AppendThousandths(&underlines_, x);
+      underlines_ += ' ';
+      AppendNumber(&underlines_, paper_.height - baseline - size * 0.18);
+      underlines_ += ' ';
+      AppendNumber(&underlines_, static_cast<double>(end - i) * cell);
+      underlines_ += ' ';
+      AppendNumber(&underlines_, size * 0.06);
+      underlines_ += " re\n";
     }
     i = end;
   }
 }
 
 void PdfRenderer::DrawRowAt(const Row& row, double x0, double baseline, double cell, double size) {
-  if (size != scaled_size_) ShowGlyphs();  // gathered at the former size
-  ScaleFaces(size);
-  cairo_set_source_rgb(cr_, 0, 0, 0);
-  GatherRow(row, x0, baseline, cell, size);
+  DrawRow(row, x0, baseline, cell, size);
 }
 
 void PdfRenderer::DrawOutline(double x, double y, double width, double height) {
-  cairo_set_source_rgb(cr_, 0.6, 0.6, 0.6);
-  cairo_set_line_width(cr_, 0.4);
-  cairo_rectangle(cr_, x, y, width, height);
-  cairo_stroke(cr_);
-  cairo_set_source_rgb(cr_, 0, 0, 0);
+  if (!outlined_) {
+    content_ += "0.6 G 0.4 w\n";  // thin grey edges
+    outlined_ = true;
+  }
+  AppendNumber(&content_, x);
+  content_ += ' ';
+  AppendNumber(&content_, paper_.height - y - height);
+  content_ += ' ';
+  AppendNumber(&content_, width);
+  content_ += ' ';
+  AppendNumber(&content_, height);
+  content_ += " re S\n";
 }
 
 bool PdfRenderer::EndPage() {
-  ShowGlyphs();
-  if (underlined_) cairo_fill(cr_);
-  underlined_ = false;
-  cairo_show_page(cr_);
-  return !writer_.failed && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+  if (in_text_) content_ += "ET\n";
+  if (!underlines_.empty()) {
+    content_ += underlines_;
+    content_ += "f\n";
+  }
+  const uint32_t contents = writer_.Reserve();
+  const uint32_t page = writer_.Reserve();
+  writer_.WriteStream(contents, "", content_);
+  writer_.BeginObject(page);
+  std::string& text = writer_.text();
+  text += "<</Type/Page/Parent ";
+  AppendReference(&text, pages_);
+  // The paper's size to the micropoint, as printing systems have long read it.
+  text += "/MediaBox [ 0 0 ";
+  AppendNumber(&text, paper_.width, 6);
+  text += ' ';
+  AppendNumber(&text, paper_.height, 6);
+  text += " ]/Resources ";
+  AppendReference(&text, resources_);
+  text += "/Contents ";
+  AppendReference(&text, contents);
+  text += ">>";
+  writer_.EndObject();
+  page_objects_.push_back(page);
+  // The next page starts from the default state.
+  content_.clear();
+  underlines_.clear();
+  in_text_ = outlined_ = false;
+  font_ = -1;
+  size_ = spacing_ = 0;
+  return !writer_.failed();
 }
 
 bool PdfRenderer::Finish() {
-  cairo_surface_finish(surface_);
-  return faces_[0].face && !writer_.failed &&
-         cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+  if (!fonts_[0]) return false;
+  // The faces the pages used, with the maps they share.
+  const uint32_t encoding = writer_.Reserve();
+  const uint32_t to_unicode = writer_.Reserve();
+  PdfFont::WriteEncoding(&writer_, encoding);
+  PdfFont::WriteToUnicode(&writer_, to_unicode);
+  std::string fonts;
+  char tag[] = "VKPRTA";
+  for (size_t slot = 0; slot < fonts_.size(); ++slot) {
+    if (!fonts_[slot] || !fonts_[slot]->used()) continue;
+    const uint32_t font = writer_.Reserve();
+    tag[5] = static_cast<char>('A' + slot);
+    if (!fonts_[slot]->Write(&writer_, font, encoding, to_unicode, tag, &error_)) return false;
+    fonts += "/F";
+    fonts.push_back(static_cast<char>('0' + slot));
+    fonts += ' ';
+    AppendReference(&fonts, font);
+  }
+  writer_.BeginObject(resources_);
+  writer_.text() += "<</Font<<" + fonts + ">>>>";
+  writer_.EndObject();
+
+  writer_.BeginObject(pages_);
+  std::string& text = writer_.text();
+  text += "<</Type/Pages/Count ";
+  AppendInteger(&text, static_cast<int64_t>(page_objects_.size()));
+  text += "/Kids[";
+  for (uint32_t page : page_objects_) {
+    AppendReference(&text, page);
+    text += ' ';
+  }
+  text += "]>>";
+  writer_.EndObject();
+
+  const uint32_t catalog = writer_.Reserve();
+  writer_.BeginObject(catalog);
+  text += "<</Type/Catalog/Pages ";
+  AppendReference(&text, pages_);
+  text += ">>";
+  writer_.EndObject();
+  const uint32_t info = writer_.Reserve();
+  writer_.BeginObject(info);
+  text += "<</Creator(vakprint)/Producer(vakprint)>>";
+  writer_.EndObject();
+  return writer_.Finish(catalog, info);
 }
 
 std::string PdfRenderer::error() const {
-  if (!faces_[0].face) return "no monospaced font found (install fonts-dejavu-core)";
-  if (writer_.failed) return "the PDF could not be written";
-  return cairo_status_to_string(cairo_surface_status(surface_));
+  if (!fonts_[0]) return "no monospaced font found (install fonts-dejavu-core)";
+  if (!error_.empty()) return error_;
+  if (writer_.failed()) {
+    const std::string reason = writer_.error();
+    return reason.empty() ? "the PDF could not be written"
+                          : "the PDF could not be written: " + reason;
+  }
+  return std::string();
 }
 
 }  // namespace zem::vakprint

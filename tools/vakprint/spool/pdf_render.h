@@ -3,15 +3,13 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tools/vakprint/spool/page_model.h"
 #include "tools/vakprint/spool/paper.h"
-
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo cairo_t;
-typedef struct _cairo_font_face cairo_font_face_t;
-typedef struct _cairo_scaled_font cairo_scaled_font_t;
+#include "tools/vakprint/spool/pdf_font.h"
+#include "tools/vakprint/spool/pdf_writer.h"
 
 namespace zem::vakprint {
 
@@ -35,7 +33,7 @@ class PdfRenderer : public PageSink {
   // For pages laid out elsewhere (label sheets): whether pages can be drawn, the font's
   // advance and ascent for a size of 1, a row's text from x0 in cells of `cell` points, a
   // rectangle's edge (before any text of the page), and the end of the page.
-  bool ready() const { return faces_[0].face && !writer_.failed; }
+  bool ready() const { return fonts_[0] && !writer_.failed(); }
   double advance() const { return advance_; }
   double ascent() const { return ascent_; }
   void DrawRowAt(const Row& row, double x0, double baseline, double cell, double size);
@@ -46,42 +44,37 @@ class PdfRenderer : public PageSink {
   static constexpr long kDefaultLines = 66;      // for a page record of no lines
   static constexpr double kMarginPoints = 34.0;  // 12 mm
 
-  // Where cairo's output goes.
-  struct Writer {
-    platform::OutputFile* out;
-    bool failed;
-  };
-
  private:
-  struct Face {
-    cairo_font_face_t* face = nullptr;
-    std::array<unsigned long, 256> glyphs{};  // glyph of each code-page-850 byte
-  };
-  void LoadFaces();
-  // Makes the faces' fonts at this size, unless they are made already.
-  void ScaleFaces(double size);
-  // Shows the glyphs gathered so far in the face they were gathered for.
-  void ShowGlyphs();
-  // Gathers a row's glyphs, and its underlines into the page's path, from x0 in cells of
-  // `cell` points, in the faces scaled to `size`.
-  void GatherRow(const Row& row, double x0, double baseline, double cell, double size);
+  // The face a style prints in: bold and italic have faces of their own where the family has
+  // them; underlining is drawn.
+  PdfFont& FontOf(int style) { return *fonts_[font_of_style_[style & (kBold | kItalic)]]; }
+  // Appends a row's text, and its underlines to the page's, from x0 in cells of `cell` points
+  // at a font size of `size`.
+  void DrawRow(const Row& row, double x0, double baseline, double cell, double size);
+  // Starts the page's text object, or a face or size of it, where they change.
+  void SetText(int font, double size, double cell);
 
-  Writer writer_;
+  PdfWriter writer_;
   Paper paper_;
-  cairo_surface_t* surface_ = nullptr;
-  cairo_t* cr_ = nullptr;
-  std::array<Face, 8> faces_{};  // by kBold | kItalic
-  // The faces at the size of the last page: pages of one print file mostly share their grid,
-  // and making a font is costly.
-  std::array<cairo_scaled_font_t*, 8> scaled_{};
-  double scaled_size_ = 0;
-  // A page's text goes to cairo in as few calls as its styles allow: each call costs a good
-  // deal more than a glyph does. The glyphs of consecutive runs in one face gather here.
-  struct Glyphs;
-  std::unique_ptr<Glyphs> glyphs_;
-  bool underlined_ = false;  // the page's path holds underlines to fill
-  double advance_ = 0.6;     // glyph advance for a font size of 1
+  std::array<std::unique_ptr<PdfFont>, 8> fonts_;  // by kBold | kItalic: the faces found
+  std::array<int, 8> font_of_style_{};             // the face each of those prints in
+  uint32_t pages_ = 0;                             // the page tree's object
+  uint32_t resources_ = 0;                         // the page resources all pages share
+  std::vector<uint32_t> page_objects_;
+  // The page being drawn: its operators, its underlines (filled after the text), and the
+  // text state they leave.
+  std::string content_;
+  std::string underlines_;
+  bool in_text_ = false;
+  bool outlined_ = false;
+  int font_ = -1;
+  int64_t size_ = 0;     // thousandths of a point, as written
+  int64_t spacing_ = 0;  // the same
+  int64_t x_ = 0;        // the start of the text line, in thousandths of a point
+  int64_t y_ = 0;
+  double advance_ = 0.6;  // glyph advance for a font size of 1
   double ascent_ = 0.76;
+  std::string error_;
 };
 
 }  // namespace zem::vakprint
