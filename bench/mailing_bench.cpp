@@ -423,7 +423,8 @@ std::vector<CostRow> g_cost_table;
 RunReport LoggedLetterRun(testing::SampleInstallation& installation, const fs::path& root) {
   fs::remove(root / "DADES" / "CartesV.dat");
   fs::remove_all(root / "ARXIU");
-  MailingRun run(installation.parameters, SessionResources(installation.letterhead));
+  MailingRun run(installation.parameters, SessionResources(installation.letterhead),
+                 installation.merge);
   const LoggedRun logged =
       RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r) { return r.Run(); });
   if (logged.LogFailed() || logged.Log.Run == 0) std::fprintf(stderr, "the run was not logged\n");
@@ -461,8 +462,7 @@ void TimeRun(benchmark::State& state, bool letters, bool logged = false) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = CpuSeconds();
     const long switches_start = VoluntarySwitches();
-    const RunReport report =
-        logged ? LoggedLetterRun(*installation, root) : installation->Run();
+    const RunReport report = logged ? LoggedLetterRun(*installation, root) : installation->Run();
     const double run_seconds = Seconds(start);
     const double run_cpu = CpuSeconds() - cpu_start;
     const long run_switches = VoluntarySwitches() - switches_start;
@@ -542,7 +542,7 @@ void BM_TemplateMerge(benchmark::State& state) {
     const double cpu_start = CpuSeconds();
     for (const std::string& letter : letters) {
       table.Assign(letter);
-      MergeTemplate(installation->parameters.TemplateName, &table);
+      MergeTemplate(installation->merge, installation->parameters.TemplateName, &table);
     }
     const double cpu = CpuSeconds() - cpu_start;
     ClosePrintFile();

@@ -54,8 +54,7 @@ bool PageNearlyFull(const TemplateRun& run) {
 
 }  // namespace
 
-void NewLetterPage(const TemplateRun& run) {
-  MergeState& merge = Merging();
+void NewLetterPage(MergeEngine& merge, const TemplateRun& run) {
   merge.PageCount = static_cast<int16_t>(merge.PageCount + 1);
   BeginPage(run.PageLength);
   if (merge.PageCount == 1) PrintCommand("@");
@@ -64,8 +63,7 @@ void NewLetterPage(const TemplateRun& run) {
   PrintText(95 - static_cast<int>(run.Header.size()), run.Header, 2);
 }
 
-void EmitLine(TemplateRun& run, std::string_view line) {
-  MergeState& merge = Merging();
+void EmitLine(MergeEngine& merge, TemplateRun& run, std::string_view line) {
   std::string& text = merge.LineText;
   text.clear();
   text.append(line);
@@ -96,8 +94,8 @@ void EmitLine(TemplateRun& run, std::string_view line) {
   const bool has_controls = FillLine(text, indent, width, alignment == 'N' ? 'I' : alignment);
   const std::string& filled = text;
 
-  if (merge.PageCount == 0) NewLetterPage(run);
-  if (PageNearlyFull(run)) NewLetterPage(run);
+  if (merge.PageCount == 0) NewLetterPage(merge, run);
+  if (PageNearlyFull(run)) NewLetterPage(merge, run);
   PrintText(left, "", 0);
 
   // The piece of the current line collected so far: filled[piece, pos).
@@ -119,7 +117,7 @@ void EmitLine(TemplateRun& run, std::string_view line) {
       Flush(all.substr(piece, pos - piece), true, alignment, right);
       piece = pos;
       on_line = 0;
-      if (PageNearlyFull(run)) NewLetterPage(run);
+      if (PageNearlyFull(run)) NewLetterPage(merge, run);
       PrintText(left, "", 0);
     }
     const size_t limit = std::min(filled.size(), pos + static_cast<size_t>(width - on_line));

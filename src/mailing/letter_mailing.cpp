@@ -1,9 +1,9 @@
 #include "mailing/letter_mailing.h"
 
 #include "mailing/label_sheet_choice.h"
+#include "mailing/reprint.h"
 #include "mailing/run_review.h"
 #include "mailing/run_summary.h"
-#include "mailing/reprint.h"
 #include "platform/services.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
@@ -40,6 +40,8 @@ void ShowSummary(const RunReport& report) {
 
 void RunLetterMailing(const ParameterScreen& screen) {
   const std::array<std::string, 8> letterhead = ReadLetterhead();
+  // One merge engine for the session's runs: its line formats carry over as they always did.
+  MergeEngine merge;
   for (;;) {
     SetColour("n");
     platform::Screen().Clear();
@@ -52,12 +54,11 @@ void RunLetterMailing(const ParameterScreen& screen) {
       ShowMessageAndWait(12, problem);
       continue;
     }
-    MailingRun run(*parameters, SessionResources(letterhead));
+    MailingRun run(*parameters, SessionResources(letterhead), merge);
     const bool review = parameters->Review;
-    const LoggedRun logged =
-        RunWithLetterLog(run, SessionLetterLog(), [review](MailingRun& r) {
-          return review ? ReviewAndRun(r).value_or(RunReport{}) : r.Run();
-        });
+    const LoggedRun logged = RunWithLetterLog(run, SessionLetterLog(), [review](MailingRun& r) {
+      return review ? ReviewAndRun(r).value_or(RunReport{}) : r.Run();
+    });
     if (logged.Refused()) {
       ShowMessageAndWait(12, logged.Report.Problem);
       continue;

@@ -8,6 +8,7 @@
 
 #include "mailing/merge_table.h"
 #include "mailing/selected_unit.h"
+#include "mailing/template_merge.h"
 #include "platform/files.h"
 
 namespace zem {
@@ -17,11 +18,12 @@ using ProblemReporter = std::function<void(const std::string& text)>;
 
 // The letters of one run: for each unit its merge data file (work directory + "merge.tmp"),
 // rewritten in place from letter to letter, and the template merged from it into the open
-// print file. The file stays open for the run and is closed by Close (or on destruction).
+// print file through the run's merge engine. The file stays open for the run and is closed by
+// Close (or on destruction).
 class LetterWriter {
  public:
   LetterWriter(const std::array<std::string, 8>& letterhead, const std::string& letter_date,
-               ProblemReporter tell);
+               MergeEngine& merge, ProblemReporter tell);
   ~LetterWriter();
   LetterWriter(const LetterWriter&) = delete;
   LetterWriter& operator=(const LetterWriter&) = delete;
@@ -37,6 +39,7 @@ class LetterWriter {
  private:
   std::array<std::string, 8> letterhead_;
   std::array<std::string, 5> dates_;  // FEC0 to FEC4, the same for every letter of the run
+  MergeEngine& merge_;
   ProblemReporter tell_;
   std::unique_ptr<platform::RewrittenFile> file_;
   platform::FileSystem* file_system_ = nullptr;

@@ -7,8 +7,11 @@
 namespace zem {
 
 LetterWriter::LetterWriter(const std::array<std::string, 8>& letterhead,
-                           const std::string& letter_date, ProblemReporter tell)
-    : letterhead_(letterhead), dates_(LetterDateValues(letter_date)), tell_(std::move(tell)) {}
+                           const std::string& letter_date, MergeEngine& merge, ProblemReporter tell)
+    : letterhead_(letterhead),
+      dates_(LetterDateValues(letter_date)),
+      merge_(merge),
+      tell_(std::move(tell)) {}
 
 LetterWriter::~LetterWriter() {
   Close();
@@ -40,7 +43,7 @@ bool LetterWriter::Write(const SelectedUnit& unit, std::string_view template_nam
   // holds them already: a rewriting is not buffered).
   table_.Assign(merge.bytes());
   room_ = merge.TakeBytes();
-  return MergeTemplate(template_name, &table_);
+  return MergeTemplate(merge_, template_name, &table_);
 }
 
 void LetterWriter::Close() {

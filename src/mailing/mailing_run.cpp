@@ -52,7 +52,7 @@ class MailingRun::Output {
     open_ = true;
     SetCurrency("p");
     if (parameters.Letters()) {
-      letters_.emplace(run.resources_.Letterhead, parameters.LetterDate,
+      letters_.emplace(run.resources_.Letterhead, parameters.LetterDate, run.merge_,
                        [&run](const std::string& text) { run.Tell(text); });
     } else {
       labels_.emplace(parameters);
@@ -115,8 +115,8 @@ class MailingRun::Output {
   std::optional<LabelSheet> labels_;
 };
 
-MailingRun::MailingRun(MailingParameters parameters, MailingResources resources)
-    : parameters_(std::move(parameters)), resources_(std::move(resources)) {}
+MailingRun::MailingRun(MailingParameters parameters, MailingResources resources, MergeEngine& merge)
+    : parameters_(std::move(parameters)), resources_(std::move(resources)), merge_(merge) {}
 
 void MailingRun::Tell(const std::string& text) const {
   if (resources_.Tell) {

@@ -13,6 +13,7 @@
 #include "mailing/mailing_parameters.h"
 #include "mailing/run_report.h"
 #include "mailing/selected_unit.h"
+#include "mailing/template_merge.h"
 #include "storage/suite_files.h"
 
 namespace zem {
@@ -49,9 +50,12 @@ struct MailingResources {
 // writing anything; Produce() writes the output for a given list (possibly reviewed, shortened,
 // or given per-unit templates and merge values); Spool() hands the print file to the spooler.
 // Run() does all three in one pass without keeping the units.
+//
+// The letters are merged through `merge`, the merge engine its owner keeps (for the session,
+// or for this run alone); it must outlive the run.
 class MailingRun {
  public:
-  MailingRun(MailingParameters parameters, MailingResources resources);
+  MailingRun(MailingParameters parameters, MailingResources resources, MergeEngine& merge);
 
   const MailingParameters& parameters() const { return parameters_; }
   const MailingResources& resources() const { return resources_; }
@@ -90,10 +94,11 @@ class MailingRun {
 
   MailingParameters parameters_;
   MailingResources resources_;
-  SelectedUnit unit_;                      // the unit being walked, its room reused
-  std::string property_, unit_record_;     // the current records, copied
-  std::string property_room_, unit_room_;  // short records padded with blanks
-  std::map<std::string, Exclusion> excluded_;  // by unit code
+  MergeEngine& merge_;
+  SelectedUnit unit_;                              // the unit being walked, its room reused
+  std::string property_, unit_record_;             // the current records, copied
+  std::string property_room_, unit_room_;          // short records padded with blanks
+  std::map<std::string, Exclusion> excluded_;      // by unit code
   std::optional<std::string> exclusions_problem_;  // set once they were read
 };
 

@@ -8,7 +8,6 @@
 #include "format/text_utils.h"
 #include "mailing/field_codes.h"
 #include "mailing/print_file.h"
-#include "platform/program_state.h"
 #include "platform/services.h"
 #include "screen/message.h"
 #include "startup/catalogue.h"
@@ -30,12 +29,12 @@ namespace {
 constexpr char kInstruction = '\x7f';
 
 struct MergeContext {
+  MergeEngine& engine;
   const TemplateSet* templates;
   const MergeTable* merge_data;  // null: field codes stay as they are
 };
 
-void Report(const std::string& text) {
-  MergeState& merge = Merging();
+void Report(MergeEngine& merge, const std::string& text) {
   if (text == merge.LastProblem && Printing().Opened == merge.LastProblemPrintFile) return;
   merge.LastProblem = text;
   merge.LastProblemPrintFile = Printing().Opened;
@@ -112,16 +111,16 @@ std::string_view Part(std::string_view text, size_t pos, size_t count = std::str
 // A format definition: byte 127, left margin (2 digits), right margin (2), indent (3, a "-"
 // allowed), then the alignment letter as the line's last character. Fills the template's next
 // entry; the table has room for nine, further definitions are ignored.
-void DefineFormat(TemplateRun& run, std::string_view line) {
-  if (run.DefinedFormats >= static_cast<int>(Merging().Formats.size()) - 1) return;
-  LineFormat& format = Merging().Formats[++run.DefinedFormats];
+void DefineFormat(MergeEngine& engine, TemplateRun& run, std::string_view line) {
+  if (run.DefinedFormats >= static_cast<int>(engine.Formats.size()) - 1) return;
+  LineFormat& format = engine.Formats[++run.DefinedFormats];
   format.Left = static_cast<int16_t>(LeadingNumber(Part(line, 1, 2)));
   format.Right = static_cast<int16_t>(LeadingNumber(Part(line, 3, 2)));
   format.Indent = static_cast<int16_t>(LeadingNumber(Part(line, 5, 3)));
   format.Alignment = line.back();
 }
 
-void ApplyInstruction(TemplateRun& run, std::string_view line) {
+void ApplyInstruction(MergeEngine& engine, TemplateRun& run, std::string_view line) {
   const char selector = line.size() > 1 ? line[1] : '\0';
   const std::string_view rest = Part(line, 2);
   switch (selector) {
@@ -141,7 +140,7 @@ void ApplyInstruction(TemplateRun& run, std::string_view line) {
       run.Decoding = rest.empty();
       break;
     default:
-      DefineFormat(run, line);
+      DefineFormat(engine, run, line);
       break;
   }
 }
@@ -168,7 +167,7 @@ bool SkipLine(const TemplateRun& run, std::string_view line) {
 }
 
 void RunTemplate(const MergeContext& context, std::string_view name) {
-  MergeState& merge = Merging();
+  MergeEngine& merge = context.engine;
   auto found = context.templates->lines.find(ResolvedPath(*context.templates, name));
   if (found == context.templates->lines.end() || merge.Depth >= kMaxTemplateDepth) return;
   ++merge.Depth;
@@ -182,7 +181,7 @@ void RunTemplate(const MergeContext& context, std::string_view name) {
   for (const std::string& stored : found->second) {
     line = stored;
     if (!line.empty() && line[0] == kInstruction) {
-      ApplyInstruction(run, line);
+      ApplyInstruction(merge, run, line);
       continue;
     }
     if (IsIncludeLine(line)) {
@@ -197,9 +196,9 @@ void RunTemplate(const MergeContext& context, std::string_view name) {
     if (context.merge_data) {
       // A line without a marker is left as it is at the cost of one scan.
       ReplaceFieldCodes(line, *context.merge_data,
-                        [&run](const std::string& text) { EmitLine(run, text); });
+                        [&merge, &run](const std::string& text) { EmitLine(merge, run, text); });
     }
-    EmitLine(run, line);
+    EmitLine(merge, run, line);
   }
 
   if (new_document) merge.PageCount = 0;
@@ -207,34 +206,21 @@ void RunTemplate(const MergeContext& context, std::string_view name) {
 }
 
 // Reads the template and its includes into `set`; a problem goes to the operator.
-bool LoadOrReport(std::string_view name, TemplateSet& set) {
+bool LoadOrReport(MergeEngine& engine, std::string_view name, TemplateSet& set) {
   std::vector<std::string> chain;
   std::string problem;
   if (LoadTemplates(name, 1, chain, set, &problem)) return true;
-  Report(problem);
+  Report(engine, problem);
   return false;
 }
 
-void RunMerge(const TemplateSet& templates, std::string_view name, const MergeTable* merge_data) {
-  RunTemplate(MergeContext{&templates, merge_data}, name);
-  Merging().LastProblem.clear();
+void RunMerge(MergeEngine& engine, const TemplateSet& templates, std::string_view name,
+              const MergeTable* merge_data) {
+  RunTemplate(MergeContext{engine, &templates, merge_data}, name);
+  engine.LastProblem.clear();
 }
 
 }  // namespace
-
-MergeState& Merging() {
-  static MergeState state;
-  return state;
-}
-
-void ResetMerging() {
-  Merging() = MergeState{};
-}
-ZEM_REGISTER_STATE_RESET(ResetMerging);
-
-void SetMergeProblemReporter(MergeProblemReporter reporter) {
-  Merging().Reporter = std::move(reporter);
-}
 
 std::string TemplatePath(std::string_view name) {
   const std::string trimmed = TrimTrailingBlanks(name);
@@ -253,31 +239,31 @@ std::string IncludedName(std::string_view line) {
   return name;
 }
 
-bool MergeTemplate(std::string_view name, std::string_view merge_path, bool /*flag*/) {
+bool MergeTemplate(MergeEngine& engine, std::string_view name, std::string_view merge_path,
+                   bool /*flag*/) {
   // The templates are looked at first: a template problem is the one the operator sees.
   TemplateSet templates;
-  if (!LoadOrReport(name, templates)) return false;
+  if (!LoadOrReport(engine, name, templates)) return false;
   std::string merge_data;
   if (!merge_path.empty() && !platform::Files().ReadFile(std::string(merge_path), &merge_data)) {
-    Report(Translate("NO ES POT LLEGIR EL FITXER DE DADES ") + std::string(merge_path));
+    Report(engine, Translate("NO ES POT LLEGIR EL FITXER DE DADES ") + std::string(merge_path));
     return false;
   }
   const MergeTable table(merge_data);
-  RunMerge(templates, name, merge_path.empty() ? nullptr : &table);
+  RunMerge(engine, templates, name, merge_path.empty() ? nullptr : &table);
   return true;
 }
 
-bool MergeTemplate(std::string_view name, const MergeTable* merge_data) {
-  MergeState& merge = Merging();
+bool MergeTemplate(MergeEngine& merge, std::string_view name, const MergeTable* merge_data) {
   const int print_file = Printing().Opened;
   if (!merge.Templates || merge.TemplatesName != name || merge.TemplatesPrintFile != print_file) {
     auto templates = std::make_shared<TemplateSet>();
-    if (!LoadOrReport(name, *templates)) return false;
+    if (!LoadOrReport(merge, name, *templates)) return false;
     merge.Templates = std::move(templates);
     merge.TemplatesName = std::string(name);
     merge.TemplatesPrintFile = print_file;
   }
-  RunMerge(*merge.Templates, name, merge_data);
+  RunMerge(merge, *merge.Templates, name, merge_data);
   return true;
 }
 

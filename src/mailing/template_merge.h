@@ -31,13 +31,15 @@ inline constexpr LineFormat kStandardFormat{1, 95, 0, 'I'};
 
 // Where problems with templates go (a text for the operator, code page 850). By default each
 // is shown in a message window until the operator presses a key; the program may route them
-// elsewhere. An empty function restores the default.
+// elsewhere.
 using MergeProblemReporter = std::function<void(const std::string& text)>;
 
 struct TemplateSet;
 
-// The merge engine's program-wide state.
-struct MergeState {
+// The merge engine: its line formats, the templates it read and the rooms it reuses. The
+// program keeps one for its session and hands it to each run; a run merges every letter of its
+// print file through it.
+struct MergeEngine {
   MergeProblemReporter Reporter;  // empty: the default message window
   // Pages begun in the current document; 0 = the next printed line begins a new first page.
   int16_t PageCount = 0;
@@ -59,9 +61,6 @@ struct MergeState {
   std::string TemplateLine;
   std::string LineText;
 };
-
-MergeState& Merging();
-void ResetMerging();
 
 // What one template call works with: page length, top margin, header text, decoding switch,
 // the current format and how many formats the template has defined.
@@ -85,30 +84,28 @@ std::string TemplatePath(std::string_view name);
 // double quote, blank, one of "*+,./:;<=>?[\]|" or byte above "~".
 std::string IncludedName(std::string_view line);
 
-// Merges template `name` with the merge data file at `merge_path` (empty: field codes are left
-// as they are) into the open print file. `flag` is accepted for the caller's sake and not used.
-// Every template the letter needs and the merge data file are read before anything is printed:
-// when one of them cannot be read, or the templates include one another in a circle or deeper
-// than kMaxTemplateDepth, the problem is reported to the operator, nothing is printed for this
-// letter and the result is false. A problem just reported for the same print file is not shown
+// Merges, through `engine`, template `name` with the merge data file at `merge_path` (empty: field
+// codes are left as they are) into the open print file. `flag` is accepted for the caller's sake
+// and not used. Every template the letter needs and the merge data file are read before anything is
+// printed: when one of them cannot be read, or the templates include one another in a circle or
+// deeper than kMaxTemplateDepth, the problem is reported to the operator, nothing is printed for
+// this letter and the result is false. A problem just reported for the same print file is not shown
 // again (a missing template would otherwise stop the run at every unit).
-bool MergeTemplate(std::string_view name, std::string_view merge_path, bool flag);
+bool MergeTemplate(MergeEngine& engine, std::string_view name, std::string_view merge_path,
+                   bool flag);
 // The same with the merge data as the letter just wrote it (null: field codes stay as they
 // are), so the file need not be read back. The templates are read once per print file: the
 // further letters of a run reuse them, with the paths they resolved to (a template changed
 // during the run is not seen before the next run).
-bool MergeTemplate(std::string_view name, const MergeTable* merge_data);
+bool MergeTemplate(MergeEngine& engine, std::string_view name, const MergeTable* merge_data);
 
 // Prints one line of text: a leading byte 1-9 selects the format for it and the lines after;
 // the line is filled to the format's width and written line by line, starting a page when none
 // is open or the current one is nearly full. Bytes 16, 17, 18 switch bold, underline, italic.
-void EmitLine(TemplateRun& run, std::string_view line);
+void EmitLine(MergeEngine& engine, TemplateRun& run, std::string_view line);
 
 // Begins a page of the run's length: reset command on the first page of the document, page
 // command, top margin and the header text ending at column 95.
-void NewLetterPage(const TemplateRun& run);
-
-// Routes problems with templates elsewhere (see MergeState::Reporter).
-void SetMergeProblemReporter(MergeProblemReporter reporter);
+void NewLetterPage(MergeEngine& engine, const TemplateRun& run);
 
 }  // namespace zem

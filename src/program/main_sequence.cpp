@@ -117,7 +117,7 @@ int ReprintProgram(const std::string& run_text, std::string* problem) {
 }
 
 int RunProgram() {
-  ResetProgramState();  // also creates the merge engine's work table
+  ResetProgramState();
   platform::Screen().SetCursorShape(platform::CursorShape::kHidden);
   InstallPopups();
   LoadSession();

@@ -216,14 +216,11 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
     CloseAllFiles();
     return fail(problem, 2);
   }
-  std::string told;
-  SetMergeProblemReporter([&](const std::string& text) {
-    told = text;
-    err << "zembralo: " << Utf8(text) << "\n";
-  });
+  MergeEngine merge;
+  merge.Reporter = [&err](const std::string& text) { err << "zembralo: " << Utf8(text) << "\n"; };
   MailingResources resources = SessionResources(ReadLetterhead());
-  resources.Tell = [&err](const std::string& text) { err << "zembralo: " << Utf8(text) << "\n"; };
-  MailingRun run(parameters, resources);
+  resources.Tell = merge.Reporter;
+  MailingRun run(parameters, resources, merge);
   const LoggedRun logged =
       RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r) { return r.Run(); });
   const RunReport& report = logged.Report;
@@ -231,7 +228,6 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   if (logged.LogFailed() && !logged.Refused()) {
     err << "zembralo: " << Utf8(RunNotLoggedMessage(logged.Log)) << "\n";
   }
-  SetMergeProblemReporter({});
   CloseAllFiles();
   ResetRecordManager();
   if (json) {

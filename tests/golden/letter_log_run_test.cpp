@@ -80,7 +80,7 @@ class LetterLogRunTest : public ::testing::Test {
 
   LoggedRun Run(const char* letter_date) {
     installation_->parameters.LetterDate = PackDigits(letter_date);
-    MailingRun run(installation_->parameters, Resources());
+    MailingRun run(installation_->parameters, Resources(), installation_->merge);
     return RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r) { return r.Run(); });
   }
   std::vector<LoggedLetter> Logged(int32_t run) {
@@ -174,7 +174,7 @@ TEST_F(LetterLogRunTest, EscalatesPrintsAgainAndLogsOnlyWhatReachedTheSpooler) {
   // The age limit: the newcomer's receipt is 8 days old, too young for 30 days.
   installation_->parameters.MinimumAge = 30;
   installation_->parameters.LetterDate = PackDigits("20261209");
-  MailingRun aged(installation_->parameters, Resources());
+  MailingRun aged(installation_->parameters, Resources(), installation_->merge);
   std::vector<std::string> kept;
   for (const SelectedUnit& unit : aged.Select()) kept.push_back(unit.Code);
   EXPECT_EQ(std::count(kept.begin(), kept.end(), newcomer), 0);

@@ -47,7 +47,8 @@ class ReviewRunTest : public ::testing::Test {
   }
 
   MailingRun NewRun() {
-    return MailingRun(installation_->parameters, SessionResources(installation_->letterhead));
+    return MailingRun(installation_->parameters, SessionResources(installation_->letterhead),
+                      installation_->merge);
   }
 
   static testing::SampleRoot* root_;

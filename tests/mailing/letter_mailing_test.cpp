@@ -110,7 +110,9 @@ class MailingTest : public ::testing::Test {
   void TearDown() override { ResetProgramState(); }
 
   // A run with the fixture's parameters and the session's letterhead, device and spooler.
-  MailingRun NewRun() { return MailingRun(parameters_, SessionResources(ReadLetterhead())); }
+  MailingRun NewRun() {
+    return MailingRun(parameters_, SessionResources(ReadLetterhead()), merge_);
+  }
   // The output of the selected units, without the spooler.
   RunReport SelectAndProduce() {
     MailingRun run = NewRun();
@@ -137,6 +139,7 @@ class MailingTest : public ::testing::Test {
   testing::MemoryRecords records_;
   std::string texts_, properties_, units_, receipts_;
   MailingParameters parameters_;
+  MergeEngine merge_;
   RunReport last_report_;
 };
 
@@ -416,7 +419,7 @@ TEST_F(MailingTest, MergeDataFileGoesToTheRunsWorkDirectory) {
   }
   Session().WorkDir = "/missing/";
   int reports = 0;
-  LetterWriter letters(ReadLetterhead(), parameters_.LetterDate,
+  LetterWriter letters(ReadLetterhead(), parameters_.LetterDate, merge_,
                        [&reports](const std::string&) { ++reports; });
   EXPECT_FALSE(letters.Write(SelectedUnit{}, "CARTA"));
   EXPECT_EQ(reports, 1);
@@ -515,10 +518,9 @@ TEST_F(MailingTest, UnwritablePrintFileIsNamedByItsHostPath) {
 
 TEST_F(MailingTest, MissingTemplateStopsTheRunAfterOneReport) {
   int reports = 0;
-  SetMergeProblemReporter([&](const std::string&) { ++reports; });
+  merge_.Reporter = [&](const std::string&) { ++reports; };
   parameters_.TemplateName = "NOEXISTE";
   const RunReport report = NewRun().Run();
-  SetMergeProblemReporter(nullptr);
   EXPECT_EQ(reports, 1);  // three units qualify, one report
   EXPECT_TRUE(report.Units.empty());
   EXPECT_FALSE(report.Succeeded());

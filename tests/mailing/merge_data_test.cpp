@@ -276,7 +276,8 @@ TEST_F(MergeDataTest, LetterFromTheFileThroughTheTemplate) {
                           "@MEM1\r\nBarcelona, @FECHA\r\n@DES1\r\nRebuts: @NUMREB, @fec2\r\n"
                           "#RELPEN\r\nTotal: @TOTPEN\r\n");
   ASSERT_TRUE(OpenPrintFile(""));
-  ASSERT_TRUE(MergeTemplate("AVIS", MergeDataPath(), true));
+  MergeEngine merge;
+  ASSERT_TRUE(MergeTemplate(merge, "AVIS", MergeDataPath(), true));
   ASSERT_TRUE(ClosePrintFile());
   const std::string printed = services_.files.Contents("/VAK/TMP/vakprint.tmp");
   for (const std::string& expected :

@@ -27,7 +27,6 @@ TEST(ProgramState, ResetClearsEveryOwnerAndHook) {
   PushString("kept");
   SetCurrency("a,E");
   OpenFiles().Slots[1].Id = 7;
-  SetMergeProblemReporter([](const std::string&) {});
   SetEndProgramHook([](int) {});
 
   ResetProgramState();
@@ -40,7 +39,6 @@ TEST(ProgramState, ResetClearsEveryOwnerAndHook) {
   EXPECT_TRUE(StringStack().Data.empty());
   EXPECT_EQ(Currency().Main, "");
   EXPECT_EQ(OpenFiles().Slots[1].Id, 0);
-  EXPECT_FALSE(Merging().Reporter);
   EXPECT_EQ(ProgramEnd().Hook, nullptr);
 }
 

@@ -75,7 +75,7 @@ class TemplateMergeTest : public testing::MergeTest {
  protected:
   void SetUp() override {
     MergeTest::SetUp();
-    SetMergeProblemReporter([this](const std::string& text) { problems_.push_back(text); });
+    merge_.Reporter = [this](const std::string& text) { problems_.push_back(text); };
     ASSERT_TRUE(OpenPrintFile("LPT1"));
   }
   void AddTemplate(const std::string& name, const std::string& bytes) {
@@ -89,10 +89,11 @@ class TemplateMergeTest : public testing::MergeTest {
     return SplitRecords(services_.files.Contents("/VAK/TMP/vakprint.tmp"));
   }
   bool Merge(const std::string& name, const std::string& merge_path = "C:\\VAK\\TMP\\merge.tmp") {
-    return MergeTemplate(name, merge_path, true);
+    return MergeTemplate(merge_, name, merge_path, true);
   }
 
   std::vector<std::string> problems_;
+  MergeEngine merge_;
 };
 
 TEST_F(TemplateMergeTest, TemplatePaths) {
@@ -254,7 +255,7 @@ TEST_F(TemplateMergeTest, FirstPageLayoutAndHeaderColumn) {
       " 92 ,ABC, 2 ", " 1 ,, 0 ", "JUSE", " 0 ,Text" + std::string(91, ' ') + ", 1 ",
   };
   EXPECT_EQ(Records(), expected);
-  EXPECT_EQ(Merging().PageCount, 0);
+  EXPECT_EQ(merge_.PageCount, 0);
   EXPECT_EQ(Printing().CurrentLine, 6);
 }
 
@@ -309,10 +310,10 @@ TEST_F(TemplateMergeTest, RightAlignedFormatDefinition) {
               "\x7f"
               "0180005D\r\n\x02Hello world\r\nnext\r\n");
   ASSERT_TRUE(Merge("CARTA", ""));
-  EXPECT_EQ(Merging().Formats[1].Left, 1);
-  EXPECT_EQ(Merging().Formats[1].Right, 80);
-  EXPECT_EQ(Merging().Formats[1].Indent, 5);
-  EXPECT_EQ(Merging().Formats[1].Alignment, 'D');
+  EXPECT_EQ(merge_.Formats[1].Left, 1);
+  EXPECT_EQ(merge_.Formats[1].Right, 80);
+  EXPECT_EQ(merge_.Formats[1].Indent, 5);
+  EXPECT_EQ(merge_.Formats[1].Alignment, 'D');
   const auto records = Records();
   // Both lines keep format 1: positioned at column 1, justified right, 80 columns wide.
   EXPECT_EQ(Count(records, " 1 ,, 0 "), 2);
@@ -342,9 +343,9 @@ TEST_F(TemplateMergeTest, TenthFormatDefinitionIsIgnored) {
   }
   AddTemplate("CARTA", text);
   ASSERT_TRUE(Merge("CARTA", ""));
-  for (int i = 1; i <= 9; ++i) EXPECT_EQ(Merging().Formats[i].Left, i) << i;
-  EXPECT_EQ(Merging().Formats[0].Left, 1);
-  EXPECT_EQ(Merging().Formats[0].Right, 95);
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(merge_.Formats[i].Left, i) << i;
+  EXPECT_EQ(merge_.Formats[0].Left, 1);
+  EXPECT_EQ(merge_.Formats[0].Right, 95);
 }
 
 TEST_F(TemplateMergeTest, SkipLines) {
@@ -370,7 +371,7 @@ TEST_F(TemplateMergeTest, SkipLines) {
   };
   for (const Case& c : cases) {
     ResetPrinting();
-    ResetMerging();
+    merge_ = MergeEngine{};
     ASSERT_TRUE(OpenPrintFile(""));
     BeginPage(66);
     AddTemplate("SKIP", "\x7fP" + std::to_string(c.page_length) + "\r\n" + c.line + "\r\n");
@@ -448,7 +449,7 @@ TEST_F(TemplateMergeTest, JustificationRecordsByAlignment) {
   };
   for (const Case& c : cases) {
     ResetPrinting();
-    ResetMerging();
+    merge_ = MergeEngine{};
     ASSERT_TRUE(OpenPrintFile(""));
     AddTemplate("J", "\x7f" + std::string(c.definition) + "\r\n\x02" + c.text + "\r\n");
     ASSERT_TRUE(Merge("J", ""));
@@ -509,7 +510,7 @@ TEST_F(TemplateMergeTest, IncludedTemplatesContinueThePage) {
   const auto records = Records();
   EXPECT_EQ(VisibleLines(records), (std::vector<std::string>{"Dalt", "Peu", "Baix"}));
   EXPECT_EQ(Count(records, "*@"), 1);
-  EXPECT_EQ(Merging().PageCount, 0);
+  EXPECT_EQ(merge_.PageCount, 0);
 }
 
 TEST_F(TemplateMergeTest, HashIncludeEndsTheDocument) {
@@ -529,7 +530,7 @@ TEST_F(TemplateMergeTest, IncludedFormatsOverwriteTheSharedTable) {
               "\x7f"
               "0130000E\r\n");
   ASSERT_TRUE(Merge("CARTA", ""));
-  EXPECT_EQ(Merging().Formats[1].Right, 30);
+  EXPECT_EQ(merge_.Formats[1].Right, 30);
   EXPECT_EQ(PrintedLines(Records()).back().size(), 30u);
 }
 
@@ -563,8 +564,8 @@ TEST_F(TemplateMergeTest, TemplateProblemsAreReportedAndNothingIsPrinted) {
     EXPECT_TRUE(Records().empty()) << c.name;
     ASSERT_EQ(problems_.size(), 1u) << c.name;
     EXPECT_NE(problems_[0].find(c.message_part), std::string::npos) << c.name << problems_[0];
-    EXPECT_EQ(Merging().PageCount, 0) << c.name;
-    EXPECT_EQ(Merging().Depth, 0) << c.name;
+    EXPECT_EQ(merge_.PageCount, 0) << c.name;
+    EXPECT_EQ(merge_.Depth, 0) << c.name;
     for (const auto& [name, bytes] : c.templates)
       services_.files.Remove("/VAK/TEXTOS/" + name + ".txt");
   }
@@ -625,8 +626,8 @@ TEST_F(TemplateMergeTest, RepeatedProblemIsShownOncePerPrintFile) {
 }
 
 TEST_F(TemplateMergeTest, TableStartsEmptyAndPrintsAsTheStandardFormat) {
-  EXPECT_EQ(Merging().Formats[5].Left, 0);
-  EXPECT_EQ(Merging().Formats[5].Right, 0);
+  EXPECT_EQ(merge_.Formats[5].Left, 0);
+  EXPECT_EQ(merge_.Formats[5].Right, 0);
   AddTemplate("CARTA", "\x06  Hola\r\n");  // selects entry 5, never defined
   ASSERT_TRUE(Merge("CARTA", ""));
   const auto records = Records();
@@ -644,7 +645,7 @@ class KeyAfterFlushConsole : public platform::MemoryConsole {
 };
 
 TEST_F(TemplateMergeTest, DefaultReportShowsAMessageAndWaitsForAKey) {
-  SetMergeProblemReporter({});
+  merge_.Reporter = {};
   KeyAfterFlushConsole console;
   platform::Console* saved = platform::Current().console;
   platform::Current().console = &console;

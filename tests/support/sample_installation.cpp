@@ -44,7 +44,7 @@ SampleInstallation::~SampleInstallation() {
 }
 
 RunReport SampleInstallation::Run() {
-  MailingRun run(parameters, SessionResources(letterhead));
+  MailingRun run(parameters, SessionResources(letterhead), merge);
   return run.Run();
 }
 

@@ -5,6 +5,7 @@
 
 #include "mailing/mailing_parameters.h"
 #include "mailing/run_report.h"
+#include "mailing/template_merge.h"
 #include "platform/services.h"
 #include "support/fake_clock.h"
 #include "support/map_environment.h"
@@ -37,6 +38,7 @@ class SampleInstallation {
   // last code.
   MailingParameters parameters;
   std::array<std::string, 8> letterhead;  // read from the installation's user file
+  MergeEngine merge;                      // the runs' merge engine
   platform::HostServices host;
   platform::MapEnvironment env;
   platform::FakeClock clock{{2026, 12, 8}};
