@@ -108,7 +108,28 @@ void ResetCurrency() {
 }
 ZEM_REGISTER_STATE_RESET(ResetCurrency);
 
-std::string FormatMask(const std::string& mask, double value) {
+namespace {
+
+// What the positions of `mask` are: they depend on the mask alone.
+MaskShape ShapeOf(const std::string& mask) {
+  MaskShape shape{mask};
+  for (size_t i = 0; i < mask.size(); ++i) {
+    shape.signed_mask |= IsSignPosition(mask[i]);
+    if (mask[i] == '.' && shape.point == std::string::npos) shape.point = i;
+  }
+  if (shape.point != std::string::npos) {
+    for (size_t i = shape.point + 1; i < mask.size(); ++i) {
+      if (IsDigitPosition(mask[i]) || IsSignPosition(mask[i])) ++shape.A;
+    }
+    for (size_t i = shape.point + 1; i < mask.size() && IsDigitPosition(mask[i]); ++i) {
+      ++shape.dec;
+    }
+  }
+  return shape;
+}
+
+std::string FormatShaped(const MaskShape& shape, double value) {
+  const std::string& mask = shape.mask;
   LoadNumberDisplay();
   const char dec_char = NumberDisplay().DecCaracter;
   const char mil_char = NumberDisplay().MilCaracter;
@@ -118,31 +139,6 @@ std::string FormatMask(const std::string& mask, double value) {
   // Nothing sensible can be shown for these: the field is marked as overflowing.
   if (!std::isfinite(value)) return std::string(mask.size(), '!');
 
-  // What the mask's positions are depends on the mask alone; a run formats most of its numbers
-  // through one or two masks, so the last one read is kept.
-  struct MaskShape {
-    std::string mask;
-    bool signed_mask = false;
-    size_t point = std::string::npos;
-    int A = 0;    // digit and sign positions right of the point
-    int dec = 0;  // digit positions right after the point
-  };
-  static MaskShape shape;
-  if (shape.mask != mask) {
-    shape = MaskShape{mask};
-    for (size_t i = 0; i < mask.size(); ++i) {
-      shape.signed_mask |= IsSignPosition(mask[i]);
-      if (mask[i] == '.' && shape.point == std::string::npos) shape.point = i;
-    }
-    if (shape.point != std::string::npos) {
-      for (size_t i = shape.point + 1; i < mask.size(); ++i) {
-        if (IsDigitPosition(mask[i]) || IsSignPosition(mask[i])) ++shape.A;
-      }
-      for (size_t i = shape.point + 1; i < mask.size() && IsDigitPosition(mask[i]); ++i) {
-        ++shape.dec;
-      }
-    }
-  }
   const bool signed_mask = shape.signed_mask;
   const size_t point = shape.point;
   int A = shape.A;
@@ -267,6 +263,12 @@ std::string FormatMask(const std::string& mask, double value) {
   return out;
 }
 
+}  // namespace
+
+std::string FormatMask(const std::string& mask, double value) {
+  return FormatShaped(ShapeOf(mask), value);
+}
+
 namespace {
 
 // The edit mask of a money picture, with the decimals of the main currency or of pesetas; with
@@ -323,20 +325,17 @@ std::string AmountMask(const std::string& format, bool pesetas, bool units) {
 
 }  // namespace
 
-std::string FormatAmount(const std::string& format, double value) {
+std::string AmountFormatter::Mask(const std::string& mask, double value) {
+  if (shape_.mask != mask) shape_ = ShapeOf(mask);
+  return FormatShaped(shape_, value);
+}
+
+std::string AmountFormatter::Amount(const std::string& format, double value) {
   const bool pesetas = Currency().Active == "P";
   // A nonzero amount always shows its units digit; zero shows it only where the picture asks.
-  // The mask depends on nothing else, and a run shows all its amounts through a picture or
-  // two, so the last masks built are kept.
-  struct Built {
-    std::string format;
-    bool pesetas = false;
-    std::string mask;
-    bool valid = false;
-  };
-  static Built last[2];
+  // The mask depends on nothing else.
   const bool forced_units = value != 0;
-  Built& built = last[forced_units ? 1 : 0];
+  Built& built = built_[forced_units ? 1 : 0];
   if (!built.valid || built.pesetas != pesetas || built.format != format) {
     built.format = format;
     built.pesetas = pesetas;
@@ -345,7 +344,12 @@ std::string FormatAmount(const std::string& format, double value) {
   }
   double amount = value / 100;
   if (pesetas) amount *= kPesetaRate;
-  return FormatMask(built.mask, amount);
+  return Mask(built.mask, amount);
+}
+
+std::string FormatAmount(const std::string& format, double value) {
+  AmountFormatter formatter;
+  return formatter.Amount(format, value);
 }
 
 void SetCurrency(const std::string& request) {

@@ -46,6 +46,34 @@ std::string FormatMask(const std::string& mask, double value);
 // decimals. The result has the format's length.
 std::string FormatAmount(const std::string& format, double value);
 
+// What the positions of an edit mask are: they depend on the mask alone.
+struct MaskShape {
+  std::string mask;
+  bool signed_mask = false;
+  size_t point = std::string::npos;  // the decimal point's index
+  int A = 0;                         // digit and sign positions right of the point
+  int dec = 0;                       // digit positions right after the point
+};
+
+// FormatMask and FormatAmount for a caller that shows many numbers through the same masks (a
+// run shows all its amounts through a picture or two): the mask read last and the amount masks
+// built last are kept, so that the next number through them builds nothing.
+class AmountFormatter {
+ public:
+  std::string Mask(const std::string& mask, double value);
+  std::string Amount(const std::string& format, double value);
+
+ private:
+  struct Built {
+    std::string format;
+    bool pesetas = false;
+    std::string mask;
+    bool valid = false;
+  };
+  MaskShape shape_;
+  Built built_[2];  // for zero, and for every other amount
+};
+
 // Changes the currency state: "a,X" makes X the main and active currency, "<other>,X" makes X
 // the alternative, "p" activates the alternative (or the main one when there is none), anything
 // else (also the empty text) activates the main currency.

@@ -76,6 +76,11 @@ void Align(std::string& line, size_t target, char alignment, bool more_lines_fol
 }  // namespace
 
 bool FillLine(std::string& text, int indent, int width, char alignment) {
+  FillRooms rooms;
+  return FillLine(text, indent, width, alignment, rooms);
+}
+
+bool FillLine(std::string& text, int indent, int width, char alignment, FillRooms& rooms) {
   if (alignment >= 'a' && alignment <= 'z') alignment = static_cast<char>(alignment - 'a' + 'A');
   const size_t skip = static_cast<size_t>(std::abs(indent));
   int line_indent = indent > 0 ? indent : 0;
@@ -88,10 +93,9 @@ bool FillLine(std::string& text, int indent, int width, char alignment) {
     Align(text, static_cast<size_t>(line_indent) + first_room, alignment, false, skip);
     return false;
   }
-  // The lines are built in buffers kept from call to call, and the result changes places with
-  // the text: after the first lines of a run nothing is allocated.
-  static thread_local std::string result;
-  static thread_local std::string line;
+  // The lines are built in the caller's rooms, and the result changes places with the text.
+  std::string& result = rooms.Result;
+  std::string& line = rooms.Line;
   result.clear();
   size_t pos = 0;
   bool has_controls = false;

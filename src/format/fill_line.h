@@ -20,4 +20,12 @@ namespace zem {
 // every `width` bytes without looking).
 bool FillLine(std::string& text, int indent, int width, char alignment);
 
+// The rooms FillLine builds its lines in, kept by a caller that fills many lines (after its
+// first lines nothing more is allocated).
+struct FillRooms {
+  std::string Result;
+  std::string Line;
+};
+bool FillLine(std::string& text, int indent, int width, char alignment, FillRooms& rooms);
+
 }  // namespace zem

@@ -91,7 +91,8 @@ void EmitLine(MergeEngine& merge, TemplateRun& run, std::string_view line) {
   // column per line rather than none.
   const int width = std::max(right - left + 1, 1);
 
-  const bool has_controls = FillLine(text, indent, width, alignment == 'N' ? 'I' : alignment);
+  const bool has_controls =
+      FillLine(text, indent, width, alignment == 'N' ? 'I' : alignment, merge.Filling);
   const std::string& filled = text;
 
   if (merge.PageCount == 0) NewLetterPage(merge, run);

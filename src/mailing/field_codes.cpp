@@ -19,9 +19,11 @@ std::string_view Part(std::string_view text, size_t pos, size_t count = std::str
 
 // Reads the value that follows a matching name line and puts it in place of the code at
 // `marker` (the marker and the `name_length` bytes after it). `next` is the line after the
-// name line and moves past the value.
+// name line and moves past the value. The earlier lines of a multi-line value are built in
+// `piece`.
 void ReplaceWithValue(const MergeTable& data, size_t& next, std::string& line, size_t& marker,
-                      size_t& name_length, const std::function<void(const std::string&)>& emit) {
+                      size_t& name_length, const std::function<void(const std::string&)>& emit,
+                      std::string& piece) {
   while (next < data.size()) {
     const std::string_view value_line = data.line(next++);
     const bool trim = marker < line.size() && line[marker] == '@';
@@ -36,9 +38,8 @@ void ReplaceWithValue(const MergeTable& data, size_t& next, std::string& line, s
     }
     // An earlier line of a multi-line value is printed on its own; the name's last character
     // (the marker itself for an empty name) then holds the place for the next value line.
-    // The piece is built in a buffer kept from call to call (the emitter copies what it
-    // prints), and the line loses its printed part in place.
-    static thread_local std::string piece;
+    // The piece is built in the caller's room (the emitter copies what it prints), and the
+    // line loses its printed part in place.
     piece.assign(line, 0, std::min(marker, line.size()));
     piece += trim ? BlanksTrimmed(value_line) : value_line;
     emit(piece);
@@ -68,6 +69,13 @@ void ReplaceFieldCodes(std::string& line, const std::string& merge_data,
 
 void ReplaceFieldCodes(std::string& line, const MergeTable& merge_data,
                        const std::function<void(const std::string&)>& emit, int max_replacements) {
+  std::string piece;
+  ReplaceFieldCodes(line, merge_data, emit, piece, max_replacements);
+}
+
+void ReplaceFieldCodes(std::string& line, const MergeTable& merge_data,
+                       const std::function<void(const std::string&)>& emit, std::string& piece,
+                       int max_replacements) {
   int replacements = 0;
   size_t search_from = 0;
   while (replacements < max_replacements) {
@@ -85,7 +93,7 @@ void ReplaceFieldCodes(std::string& line, const MergeTable& merge_data,
       const size_t entry = merge_data.FindName(Part(line, marker + 1, name_length), next);
       if (entry >= merge_data.size()) break;
       next = entry + 1;
-      ReplaceWithValue(merge_data, next, line, marker, name_length, emit);
+      ReplaceWithValue(merge_data, next, line, marker, name_length, emit, piece);
       if (FindFieldMarker(line, 0) == std::string_view::npos) return;
       if (++replacements >= max_replacements) return;
     }

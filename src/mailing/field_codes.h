@@ -26,6 +26,11 @@ bool IsFieldNameChar(char c);
 void ReplaceFieldCodes(std::string& line, const MergeTable& merge_data,
                        const std::function<void(const std::string&)>& emit,
                        int max_replacements = 1000);
+// The same, the earlier lines of multi-line values built in the caller's room `piece` (kept
+// from line to line, nothing is allocated for them once it is large enough).
+void ReplaceFieldCodes(std::string& line, const MergeTable& merge_data,
+                       const std::function<void(const std::string&)>& emit, std::string& piece,
+                       int max_replacements = 1000);
 // The same over the file's bytes, split for this one line.
 void ReplaceFieldCodes(std::string& line, const std::string& merge_data,
                        const std::function<void(const std::string&)>& emit,

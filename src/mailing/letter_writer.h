@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/edit_mask.h"
 #include "mailing/merge_table.h"
 #include "mailing/selected_unit.h"
 #include "mailing/template_merge.h"
@@ -37,8 +38,10 @@ class LetterWriter {
   bool MergeFileOpen() const { return file_ != nullptr; }
 
  private:
-  std::array<std::string, 8> letterhead_;
-  std::array<std::string, 5> dates_;  // FEC0 to FEC4, the same for every letter of the run
+  // The entries of the letterhead and of the letter date (MEM1-MEM8, FEC0-FEC4), the same for
+  // every letter of the run, and the masks of the letters' amounts.
+  std::string heading_;
+  AmountFormatter amounts_;
   MergeEngine& merge_;
   ProblemReporter tell_;
   std::unique_ptr<platform::RewrittenFile> file_;

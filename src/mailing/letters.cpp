@@ -8,8 +8,7 @@ namespace zem {
 
 LetterWriter::LetterWriter(const std::array<std::string, 8>& letterhead,
                            const std::string& letter_date, MergeEngine& merge, ProblemReporter tell)
-    : letterhead_(letterhead),
-      dates_(LetterDateValues(letter_date)),
+    : heading_(HeadingEntries(letterhead, LetterDateValues(letter_date))),
       merge_(merge),
       tell_(std::move(tell)) {}
 
@@ -27,8 +26,8 @@ bool LetterWriter::Write(const SelectedUnit& unit, std::string_view template_nam
     path_ = path;
   }
   // The bytes of each letter's file are written in the room of the one before.
-  MergeDataWriter merge(file_.get(), std::move(room_));
-  merge.WriteHeading(letterhead_, dates_, unit.AddressLines);
+  MergeDataWriter merge(file_.get(), std::move(room_), amounts_);
+  merge.WriteHeading(heading_, unit.AddressLines);
   merge.BeginReceipts(unit.ReceiptCount, unit.ReceiptTotal);
   for (const SelectedReceipt& receipt : unit.Receipts)
     merge.AddReceipt(receipt.Date, receipt.Amount);

@@ -69,6 +69,12 @@ std::string ReceiptListItem(int index, const std::string& date, double amount) {
 }
 
 void AppendReceiptListItem(std::string& out, int index, const std::string& date, double amount) {
+  AmountFormatter amounts;
+  AppendReceiptListItem(out, index, date, amount, amounts);
+}
+
+void AppendReceiptListItem(std::string& out, int index, const std::string& date, double amount,
+                           AmountFormatter& amounts) {
   if (index % 3 == 0) out.append(10, ' ');
   // The date trimmed of blanks (a zero date is all blanks), in a column of 11.
   const size_t start = out.size();
@@ -79,7 +85,7 @@ void AppendReceiptListItem(std::string& out, int index, const std::string& date,
       first == std::string_view::npos ? 0 : shown.find_last_not_of(' ') + 1 - first;
   if (first != std::string_view::npos && first > 0) out.erase(start, first);
   out.resize(start + std::max<size_t>(length, 11), ' ');
-  out += FormatAmount(kAmountPicture, amount);
+  out += amounts.Amount(kAmountPicture, amount);
   out += "   ";
   if (index % 3 == 2) out += kLineEnd;
 }
@@ -89,8 +95,9 @@ MergeDataWriter::MergeDataWriter(const std::string& path)
 
 MergeDataWriter::MergeDataWriter(platform::RewrittenFile* file) : file_(file) {}
 
-MergeDataWriter::MergeDataWriter(platform::RewrittenFile* file, std::string room)
-    : file_(file), bytes_(std::move(room)) {
+MergeDataWriter::MergeDataWriter(platform::RewrittenFile* file, std::string room,
+                                 AmountFormatter& amounts)
+    : file_(file), bytes_(std::move(room)), amounts_(&amounts) {
   bytes_.clear();
 }
 
@@ -121,30 +128,26 @@ void MergeDataWriter::WriteEntry(std::string_view name, std::string_view value) 
   if (ok()) AppendEntry(bytes_, name, value);
 }
 
+std::string HeadingEntries(const std::array<std::string, 8>& letterhead,
+                           const std::array<std::string, 5>& dates) {
+  std::string bytes;
+  for (size_t i = 0; i < letterhead.size(); ++i) {
+    AppendEntry(bytes, "MEM" + std::to_string(i + 1), letterhead[i]);
+  }
+  static constexpr const char* kDateNames[] = {"FEC0", "FEC1", "FECHA", "FEC3", "FEC4"};
+  for (size_t i = 0; i < dates.size(); ++i) AppendEntry(bytes, kDateNames[i], dates[i]);
+  return bytes;
+}
+
 void MergeDataWriter::WriteHeading(const std::array<std::string, 8>& letterhead,
                                    const std::array<std::string, 5>& dates,
                                    const std::array<std::string, 5>& address) {
-  // The letterhead and the letter's dates are the same for every letter of a run: their
-  // entries are made when they change and copied otherwise.
-  struct Made {
-    std::array<std::string, 8> letterhead;
-    std::array<std::string, 5> dates;
-    std::string bytes;
-    bool valid = false;
-  };
-  static Made made;
-  if (!made.valid || made.letterhead != letterhead || made.dates != dates) {
-    made.letterhead = letterhead;
-    made.dates = dates;
-    made.bytes.clear();
-    for (size_t i = 0; i < letterhead.size(); ++i) {
-      AppendEntry(made.bytes, "MEM" + std::to_string(i + 1), letterhead[i]);
-    }
-    static constexpr const char* kDateNames[] = {"FEC0", "FEC1", "FECHA", "FEC3", "FEC4"};
-    for (size_t i = 0; i < dates.size(); ++i) AppendEntry(made.bytes, kDateNames[i], dates[i]);
-    made.valid = true;
-  }
-  Write(made.bytes);
+  WriteHeading(HeadingEntries(letterhead, dates), address);
+}
+
+void MergeDataWriter::WriteHeading(std::string_view entries,
+                                   const std::array<std::string, 5>& address) {
+  Write(entries);
   for (size_t i = 0; i < address.size(); ++i) {
     WriteEntry("DES" + std::to_string(i), address[i]);
   }
@@ -152,8 +155,8 @@ void MergeDataWriter::WriteHeading(const std::array<std::string, 8>& letterhead,
 }
 
 void MergeDataWriter::BeginReceipts(int count, double total) {
-  WriteEntry("NUMREB", FormatMask("ZZZ9", count));
-  WriteEntry("TOTPEN", FormatAmount(kAmountPicture, total));
+  WriteEntry("NUMREB", amounts_->Mask("ZZZ9", count));
+  WriteEntry("TOTPEN", amounts_->Amount(kAmountPicture, total));
   Write(kNameMark);
   Write("RELPEN");
   Write(kLineEnd);
@@ -162,7 +165,7 @@ void MergeDataWriter::BeginReceipts(int count, double total) {
 }
 
 void MergeDataWriter::AddReceipt(const std::string& date, double amount) {
-  if (ok()) AppendReceiptListItem(bytes_, receipts_, date, amount);
+  if (ok()) AppendReceiptListItem(bytes_, receipts_, date, amount, *amounts_);
   ++receipts_;
 }
 

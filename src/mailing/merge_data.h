@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/edit_mask.h"
 #include "platform/files.h"
 
 namespace zem {
@@ -28,6 +29,13 @@ std::array<std::string, 5> LetterDateValues(const std::string& letter_date);
 std::string ReceiptListItem(int index, const std::string& date, double amount);
 // The same, added to the end of `out`.
 void AppendReceiptListItem(std::string& out, int index, const std::string& date, double amount);
+// The same, the amount shown through `amounts`.
+void AppendReceiptListItem(std::string& out, int index, const std::string& date, double amount,
+                           AmountFormatter& amounts);
+
+// Entries 1 to 13 (MEM1-MEM8 and the five dates), the same for every letter of a run.
+std::string HeadingEntries(const std::array<std::string, 8>& letterhead,
+                           const std::array<std::string, 5>& dates);
 
 // Writes the file in the order the letter mailing produces the values: entries 1-19 first,
 // then, while it scans the unit's receipts, NUMREB and TOTPEN, the items of RELPEN and the end
@@ -39,9 +47,10 @@ class MergeDataWriter {
   // Rewrites `file`, kept open by the caller for many letters, on Close; null is a file that
   // could not be opened.
   explicit MergeDataWriter(platform::RewrittenFile* file);
-  // The same, the bytes written into the room of `room` (its contents are dropped), so that a
-  // caller writing many files hands the room from one writer to the next.
-  MergeDataWriter(platform::RewrittenFile* file, std::string room);
+  // The same, the bytes written into the room of `room` (its contents are dropped) and the
+  // amounts shown through `amounts`, so that a caller writing many files hands the room from
+  // one writer to the next and builds the amounts' masks once.
+  MergeDataWriter(platform::RewrittenFile* file, std::string room, AmountFormatter& amounts);
   ~MergeDataWriter();
   MergeDataWriter(const MergeDataWriter&) = delete;
   MergeDataWriter& operator=(const MergeDataWriter&) = delete;
@@ -54,6 +63,8 @@ class MergeDataWriter {
   void WriteHeading(const std::array<std::string, 8>& letterhead,
                     const std::array<std::string, 5>& dates,
                     const std::array<std::string, 5>& address);
+  // The same with entries 1 to 13 made already (HeadingEntries).
+  void WriteHeading(std::string_view entries, const std::array<std::string, 5>& address);
   // NUMREB and TOTPEN from the counting pass, then the name of RELPEN and its byte 1.
   void BeginReceipts(int count, double total);
   // The next receipt of the list.
@@ -79,6 +90,8 @@ class MergeDataWriter {
   std::string bytes_;
   bool failed_ = false;
   int receipts_ = 0;
+  AmountFormatter own_amounts_;
+  AmountFormatter* amounts_ = &own_amounts_;
 };
 
 }  // namespace zem

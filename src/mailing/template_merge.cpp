@@ -195,8 +195,10 @@ void RunTemplate(const MergeContext& context, std::string_view name) {
     if (SkipLine(run, line)) continue;
     if (context.merge_data) {
       // A line without a marker is left as it is at the cost of one scan.
-      ReplaceFieldCodes(line, *context.merge_data,
-                        [&merge, &run](const std::string& text) { EmitLine(merge, run, text); });
+      ReplaceFieldCodes(
+          line, *context.merge_data,
+          [&merge, &run](const std::string& text) { EmitLine(merge, run, text); },
+          merge.ValuePiece);
     }
     EmitLine(merge, run, line);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/fill_line.h"
 #include "mailing/merge_table.h"
 
 namespace zem {
@@ -56,10 +57,13 @@ struct MergeEngine {
   std::shared_ptr<TemplateSet> Templates;
   std::string TemplatesName;
   int TemplatesPrintFile = 0;
-  // The working copies of a template line and of the line EmitLine fills, reused so that
-  // merging and printing a line allocate nothing.
+  // The working copies of a template line, of the line EmitLine fills and of a multi-line
+  // value's earlier lines, and the rooms the line filler builds in, reused so that merging and
+  // printing a line allocate nothing.
   std::string TemplateLine;
   std::string LineText;
+  std::string ValuePiece;
+  FillRooms Filling;
 };
 
 // What one template call works with: page length, top margin, header text, decoding switch,

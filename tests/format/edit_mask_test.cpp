@@ -256,6 +256,9 @@ TEST_F(EditMaskTest, FormatAmount) {
       // Back to the main currency.
       {"a,E|x,P|p|", "Z,ZZZ,ZZZ,ZZ9", 100, "         1'00"},
   };
+  // One formatter through all the cases keeps the masks it built: a change of picture or of
+  // currency must still be seen.
+  AmountFormatter kept;
   for (const AmountCase& c : cases) {
     ResetCurrency();
     std::string requests = c.currency;
@@ -269,6 +272,7 @@ TEST_F(EditMaskTest, FormatAmount) {
     const std::string got = FormatAmount(c.format, c.hundredths);
     EXPECT_EQ(got, c.expected) << c.currency << " " << c.format << " " << c.hundredths;
     EXPECT_EQ(got.size(), std::string(c.format).size()) << c.format;
+    EXPECT_EQ(kept.Amount(c.format, c.hundredths), c.expected) << "kept masks, " << c.format;
   }
 }
 

@@ -258,19 +258,20 @@ TEST(FillLineProperty, ArbitraryBytesAreSafe) {
 }
 
 // A width no larger than the indent must still end (each line carries one character).
-// The filler keeps its working buffers from call to call: what one call leaves in them never
-// shows in the next, whatever came before.
+// A caller's rooms are kept from call to call: what one call leaves in them never shows in the
+// next, whatever came before.
 TEST(FillLineTest, EachCallStandsAlone) {
   const std::string long_text(300, 'x');
+  FillRooms rooms;
   for (const char* before : {"", "a b c", long_text.c_str()}) {
     SCOPED_TRACE(before);
     std::string earlier = before;
-    FillLine(earlier, -3, 40, 'A');
+    FillLine(earlier, -3, 40, 'A', rooms);
     std::string text = "abc def ghi";
-    FillLine(text, 0, 5, 'E');
+    FillLine(text, 0, 5, 'E', rooms);
     EXPECT_EQ(text, "abc  def  ghi  ");
     std::string empty;
-    FillLine(empty, 2, 5, 'C');
+    FillLine(empty, 2, 5, 'C', rooms);
     EXPECT_EQ(empty, "");
   }
 }

@@ -217,12 +217,21 @@ TEST(FieldCodesTest, MultiLineValues) {
        "L]"},
       {"empty last line", Entry("REL", "x\r\ny\r\n"), "#REL", {"x", "y"}, ""},
   };
-  for (const Case& c : cases) {
-    std::string line = c.line;
-    std::vector<std::string> emitted;
-    ReplaceFieldCodes(line, c.data, [&](const std::string& text) { emitted.push_back(text); });
-    EXPECT_EQ(emitted, c.emitted) << c.name;
-    EXPECT_EQ(line, c.result) << c.name;
+  // And again through one room for the earlier lines, kept from case to case as a run keeps it.
+  std::string piece;
+  for (bool kept_room : {false, true}) {
+    for (const Case& c : cases) {
+      std::string line = c.line;
+      std::vector<std::string> emitted;
+      const auto emit = [&](const std::string& text) { emitted.push_back(text); };
+      if (kept_room) {
+        ReplaceFieldCodes(line, MergeTable(c.data), emit, piece);
+      } else {
+        ReplaceFieldCodes(line, c.data, emit);
+      }
+      EXPECT_EQ(emitted, c.emitted) << c.name << (kept_room ? ", kept room" : "");
+      EXPECT_EQ(line, c.result) << c.name << (kept_room ? ", kept room" : "");
+    }
   }
 }
 
