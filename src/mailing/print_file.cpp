@@ -109,6 +109,7 @@ std::string PrintFilePath() {
 bool OpenPrintFile(std::string_view output_device) {
   PrintState& state = Printing();
   WritePendingAndClose();
+  platform::Files().Remove(PrintFilePath());
   state.File = platform::Files().OpenOutput(PrintFilePath(), false);
   state.WriteFailed = false;
   state.PagesBegun = 0;

@@ -60,7 +60,8 @@ void ResetPrinting();
 // The print file's full path: the session's work directory + "vakprint.tmp".
 std::string PrintFilePath();
 
-// Creates the print file anew (closing one still open) and writes the device record.
+// Creates the print file anew (closing one still open) and writes the device record. The
+// earlier print file is removed first, never truncated: a kept run shares its bytes.
 // False when the file cannot be created; the records that follow are then dropped.
 bool OpenPrintFile(std::string_view output_device);
 // Hands the records still pending to the open file, so that a reader of the file sees every

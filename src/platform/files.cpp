@@ -328,6 +328,12 @@ bool HostFileSystem::Rename(const std::string& from, const std::string& to) {
   return std::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0;
 }
 
+bool HostFileSystem::HardLink(const std::string& existing, const std::string& link) {
+  if (::link(HostPath(existing).c_str(), HostPath(link).c_str()) == 0) return true;
+  NoteFailure();
+  return false;
+}
+
 bool HostFileSystem::ChangeDir(const std::string& path) {
   return ::chdir(HostPath(path).c_str()) == 0;
 }

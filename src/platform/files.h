@@ -93,6 +93,15 @@ class FileSystem {
   // Moves a file to another name in the same directory, replacing a file of that name in one
   // step (a reader sees the old file or the new one, never a part).
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Gives the file `existing` the further name `link` (same bytes, no copy): later writes
+  // through either name change both, so it suits a file that is only replaced or removed
+  // afterwards. False when the file system cannot (another device, no such support) or
+  // `link` exists; the caller then copies.
+  virtual bool HardLink(const std::string& existing, const std::string& link) {
+    (void)existing;
+    (void)link;
+    return false;
+  }
   virtual bool ChangeDir(const std::string& path) = 0;
   virtual bool MakeDir(const std::string& path) = 0;
   // The host path a suite path resolves to (case-insensitive lookup applied).
@@ -120,6 +129,7 @@ class HostFileSystem : public FileSystem {
   std::vector<std::string> ListDirectory(const std::string& path) override;
   bool Remove(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool HardLink(const std::string& existing, const std::string& link) override;
   bool ChangeDir(const std::string& path) override;
   bool MakeDir(const std::string& path) override;
   std::string HostPath(const std::string& path) override;

@@ -61,6 +61,8 @@ class FullDisk : public platform::HostFileSystem {
     if (path.find("ARXIU") == std::string::npos) return HostFileSystem::OpenReplacement(path);
     return std::make_unique<Failing>();
   }
+  // No room for a further name either: the print file is copied, and the copy fails.
+  bool HardLink(const std::string&, const std::string&) override { return false; }
 };
 
 class LetterLogRunTest : public ::testing::Test {
