@@ -1,6 +1,7 @@
 #include "mailing/dunning_selection.h"
 
 #include "mailing/history_entries.h"
+#include "mailing/template_names.h"
 
 namespace zem {
 
@@ -29,7 +30,15 @@ bool DunningSelection::Apply(SelectedUnit& unit) {
     const std::string by_level = parameters_.TemplateByLevel ? templates_.ForLevel(level) : "";
     if (!by_level.empty()) unit.TemplateName = by_level;
     kept.Template = unit.TemplateName.empty() ? parameters_.TemplateName : unit.TemplateName;
-    AppendHistoryValues(unit.ExtraMergeValues, level, history, unit.ReceiptTotal);
+    auto names = names_history_.find(kept.Template);
+    if (names == names_history_.end()) {
+      names = names_history_
+                  .emplace(kept.Template, TemplateNamesAny(kept.Template, kHistoryEntryNames))
+                  .first;
+    }
+    if (names->second) {
+      AppendHistoryValues(unit.ExtraMergeValues, level, history, unit.ReceiptTotal);
+    }
   }
   kept.ReceiptKeys.clear();
   for (const SelectedReceipt& receipt : unit.Receipts) {

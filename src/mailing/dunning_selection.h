@@ -22,7 +22,7 @@ class DunningSelection {
  public:
   DunningSelection(LetterLog& log, LevelTemplates templates, const MailingParameters& parameters);
 
-  // Gives the unit its level, template and history values; false drops it (below the minimum
+  // Gives the unit its level, template and history values (when its template names them); false drops it (below the minimum
   // level). A log that cannot be read counts as empty and is remembered (LogStatus).
   bool Apply(SelectedUnit& unit);
 
@@ -46,6 +46,8 @@ class DunningSelection {
   int16_t log_status_ = 0;
   std::vector<LoggedLetter> history_;  // room reused from unit to unit
   std::map<std::string, Kept> kept_;   // by unit code
+  // Whether each template met names the history's merge entries (they cost a letter time).
+  std::map<std::string, bool> names_history_;
 };
 
 }  // namespace zem

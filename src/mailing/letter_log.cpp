@@ -28,10 +28,11 @@ int16_t LetterLog::Open() {
 void LetterLog::Close() {
   if (open_) CloseDataFile(kLetterLogFileId);
   open_ = false;
+  gap_known_ = false;
 }
 
 int16_t LetterLog::ReadWhile(int16_t key_number, const std::string& key, size_t at,
-                             std::vector<LoggedLetter>* letters) {
+                             std::vector<LoggedLetter>* letters, std::string* next_key) {
   letters->clear();
   int16_t status = Open();
   if (status != kStatusOk) return status;
@@ -40,22 +41,41 @@ int16_t LetterLog::ReadWhile(int16_t key_number, const std::string& key, size_t 
     letters->push_back(DecodeLogRecord(RecordArea(kLetterLogFileId)));
     status = MoveRecords(kLetterLogFileId, 1);
   }
+  if (next_key != nullptr && status == kStatusOk) {
+    *next_key = RecordArea(kLetterLogFileId).substr(at, key.size());
+  } else if (next_key != nullptr) {
+    next_key->clear();
+  }
   return status == kStatusOk || status == kStatusEndOfFile ? kStatusOk : status;
 }
 
 int16_t LetterLog::UnitHistory(const std::string& unit_code, std::vector<LoggedLetter>* history) {
-  return ReadWhile(0, LogKeyByUnit(unit_code), 0, history);
+  const std::string key = LogKeyByUnit(unit_code);
+  if (gap_known_ && key > gap_from_ && (gap_to_.empty() || key < gap_to_)) {
+    history->clear();
+    return kStatusOk;
+  }
+  gap_known_ = false;
+  std::string next;
+  const int16_t status = ReadWhile(0, key, 0, history, &next);
+  if (status == kStatusOk) {
+    gap_known_ = true;
+    gap_from_ = key;
+    gap_to_ = std::move(next);
+  }
+  return status;
 }
 
 int16_t LetterLog::RunLetters(int32_t run, std::vector<LoggedLetter>* letters) {
   return ReadWhile(1, LogKeyByRun(run), 8, letters);
 }
 
-int16_t LetterLog::CountRun(int32_t run, size_t* count) {
+int16_t LetterLog::CountRun(int32_t run, size_t most, size_t* count) {
   *count = 0;
   const std::string key = LogKeyByRun(run);
   int16_t status = FindByKey(kLetterLogFileId, 1, key, 1);
-  while (status == kStatusOk && RecordArea(kLetterLogFileId).compare(8, key.size(), key) == 0) {
+  while (status == kStatusOk && *count < most &&
+         RecordArea(kLetterLogFileId).compare(8, key.size(), key) == 0) {
     ++*count;
     status = MoveRecords(kLetterLogFileId, 1);
   }
@@ -76,6 +96,7 @@ int16_t LetterLog::LastRun(int32_t* run) {
 int16_t LetterLog::TryWriteRun(std::vector<LoggedLetter>& letters, const RunOutputKeeper& keeper,
                                int32_t* run, bool* number_taken) {
   *number_taken = false;
+  gap_known_ = false;
   int16_t status = BeginTransaction();
   if (status != kStatusOk) return status;
   int32_t last = 0;
@@ -84,14 +105,15 @@ int16_t LetterLog::TryWriteRun(std::vector<LoggedLetter>& letters, const RunOutp
   for (size_t i = 0; status == kStatusOk && i < letters.size(); ++i) {
     letters[i].Run = number;
     status = InsertRecord(kLetterLogFileId, EncodeLogRecord(letters[i]));
-  }
-  // The number was read before the first write took the file's write lock: another program may
-  // have logged a run under it in between. Holding the lock now, the run must be ours alone.
-  size_t logged = 0;
-  if (status == kStatusOk) status = CountRun(number, &logged);
-  if (status == kStatusOk && logged != letters.size()) {
-    *number_taken = true;
-    status = recman::kDuplicateKey;
+    // The number was read before the first write took the file's write lock, which is held to
+    // the end: another program may have logged a run under it in between. Then the first
+    // record is not the run's only one.
+    size_t logged = 0;
+    if (i == 0 && status == kStatusOk) status = CountRun(number, 2, &logged);
+    if (i == 0 && status == kStatusOk && logged != 1) {
+      *number_taken = true;
+      status = recman::kDuplicateKey;
+    }
   }
   const bool kept = status == kStatusOk && (!keeper.Keep || keeper.Keep(number));
   if (status == kStatusOk && !kept) status = kStatusOutputNotKept;

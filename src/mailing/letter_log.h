@@ -37,7 +37,9 @@ class LetterLog {
   int16_t Open();
   void Close();
 
-  // The unit's logged letters and labels in letter-date order.
+  // The unit's logged letters and labels in letter-date order. Units asked in code order (as
+  // a run walks them) cost one lookup each only where the log has records: a lookup that finds
+  // none lands on the next unit that has some, and the units before it need none.
   int16_t UnitHistory(const std::string& unit_code, std::vector<LoggedLetter>* history);
   // The letters and labels of run `run`, in unit order.
   int16_t RunLetters(int32_t run, std::vector<LoggedLetter>* letters);
@@ -57,16 +59,23 @@ class LetterLog {
   int16_t TryWriteRun(std::vector<LoggedLetter>& letters, const RunOutputKeeper& keeper,
                       int32_t* run, bool* number_taken);
 
-  // The number of records of run `run` (an open log).
-  int16_t CountRun(int32_t run, size_t* count);
+  // The number of records of run `run`, counted up to `most` (an open log).
+  int16_t CountRun(int32_t run, size_t most, size_t* count);
   // Reads records along `key_number` from the first at or after `key` while their bytes at
-  // `at` begin with it.
+  // `at` begin with it; `next_key` (when given) gets those bytes of the record after them,
+  // empty at the end of the file.
   int16_t ReadWhile(int16_t key_number, const std::string& key, size_t at,
-                    std::vector<LoggedLetter>* letters);
+                    std::vector<LoggedLetter>* letters, std::string* next_key = nullptr);
 
   std::string name_;
   std::string record_;
   bool open_ = false;
+  // After a unit's history was read: no unit after gap_from_ and before gap_to_ (empty: the
+  // end of the file) has records, in the order of the unit key (plain bytes). Forgotten when
+  // this object writes or closes the log.
+  bool gap_known_ = false;
+  std::string gap_from_;
+  std::string gap_to_;
 };
 
 }  // namespace zem

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "format/dates.h"
+#include "mailing/history_entries.h"
 #include "platform/program_state.h"
 #include "platform/services.h"
 #include "startup/session.h"
@@ -52,7 +54,8 @@ struct SelectionCase {
   std::string template_name;  // the unit's own template after the selection
 };
 
-class DunningOfAUnit : public ::testing::TestWithParam<SelectionCase> {
+// A letter log in which unit 1.1 is at level 3 and unit 1.2 paid an old debt.
+class DunningLog : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
@@ -84,6 +87,8 @@ class DunningOfAUnit : public ::testing::TestWithParam<SelectionCase> {
   TempDir dir_;
   LetterLog log_{dir_.path() + "/DADES\\CartesV"};
 };
+
+class DunningOfAUnit : public DunningLog, public ::testing::WithParamInterface<SelectionCase> {};
 
 TEST_P(DunningOfAUnit, GetsItsLevelAndTemplate) {
   const SelectionCase& c = GetParam();
@@ -148,6 +153,43 @@ TEST_F(DunningOfAUnit, LogEntriesFollowTheReport) {
   ASSERT_EQ(entries[0].ReceiptKeys.size(), 1u);
   EXPECT_EQ(entries[0].ReceiptKeys[0], PackDigits("20261001") + PackDigits("0001"));
 }
+
+// The history's merge entries go to a letter only when its template, or one it includes,
+// names one of them: other templates print as before and the letter costs no more.
+struct NamesCase {
+  const char* name;
+  const char* letter;  // TEXTOS\TYPED.txt; null: none
+  bool given;
+};
+
+class HistoryEntriesOfAUnit : public DunningLog,
+                              public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(HistoryEntriesOfAUnit, FollowTheTemplate) {
+  const NamesCase& c = GetParam();
+  std::filesystem::create_directories(dir_.File("TEXTOS"));
+  if (c.letter != nullptr) {
+    std::ofstream(dir_.File("TEXTOS/TYPED.txt"), std::ios::binary) << c.letter;
+  }
+  std::ofstream(dir_.File("TEXTOS/PEU.txt"), std::ios::binary) << "Total: @TotLletres\r\n";
+  MailingParameters parameters;
+  parameters.TemplateName = "TYPED";
+  DunningSelection selection(log_, LevelTemplates{}, parameters);
+  SelectedUnit unit = Kept("00010001", {"20261001"});
+  ASSERT_TRUE(selection.Apply(unit));
+  EXPECT_EQ(unit.ExtraMergeValues.size(), c.given ? kHistoryEntryNames.size() : 0u);
+  EXPECT_EQ(Value(unit, "NIVELL"), c.given ? "3" : "?");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dunning, HistoryEntriesOfAUnit,
+    ::testing::Values(NamesCase{"NamedTrimmed", "Carta @NIVELL.\r\n", true},
+                      NamesCase{"NamedAsStoredInLowerCase", "\x01#relcartes\r\n", true},
+                      NamesCase{"NamedInAnIncludedTemplate", "Carta\r\n@+PEU\r\n", true},
+                      NamesCase{"OnlyLongerNamesAndPlainWords",
+                                "NIVELL @NIVELLS @DES0 #NUMCARTES2\r\n", false},
+                      NamesCase{"UnreadableTemplateGetsThem", nullptr, true}),
+    [](const ::testing::TestParamInfo<NamesCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zem::testing

@@ -213,6 +213,34 @@ TEST_F(LogFileTest, RunsTakeConsecutiveNumbersAndAUnitsHistoryComesInDateOrder) 
   EXPECT_EQ(history.size(), 2u);
 }
 
+// Histories asked one unit after another, as a run walks them (mostly in code order): the
+// units between two that have records need no lookup, and yet every answer is the log's.
+TEST_F(LogFileTest, UnitHistoriesInAnyOrderAndAfterAWrite) {
+  std::vector<LoggedLetter> first = Run("20261208", {"00010002", "00010005", "00010009"});
+  int32_t run = 0;
+  ASSERT_EQ(log_.WriteRun(first, {}, &run), 0);
+  struct Ask {
+    const char* unit;
+    size_t letters;
+    const char* logged_before;  // a unit logged in a further run before asking; null: none
+  };
+  const Ask asks[] = {{"00010001", 0, nullptr}, {"00010002", 1, nullptr},
+                      {"00010003", 0, nullptr}, {"00010004", 1, "00010004"},
+                      {"00010005", 1, nullptr}, {"00010007", 0, nullptr},
+                      {"00010009", 1, nullptr}, {"00020001", 0, nullptr},
+                      {"00010005", 1, nullptr}, {"00010002", 1, nullptr},
+                      {"00010006", 0, nullptr}, {"00030001", 1, "00030001"}};
+  for (const Ask& ask : asks) {
+    if (ask.logged_before != nullptr) {
+      std::vector<LoggedLetter> more = Run("20261209", {ask.logged_before});
+      ASSERT_EQ(log_.WriteRun(more, {}, &run), 0);
+    }
+    std::vector<LoggedLetter> history;
+    ASSERT_EQ(log_.UnitHistory(PackDigits(ask.unit), &history), 0);
+    EXPECT_EQ(history.size(), ask.letters) << ask.unit;
+  }
+}
+
 // Every way a run's log can fail takes the whole run back: nothing of it is logged, its number
 // is not used up, and the output kept for it (if any) is dropped again.
 struct FailedRunCase {
