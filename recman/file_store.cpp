@@ -199,6 +199,10 @@ int16_t FileStore::OpenDatabase(const std::string& path) {
     // In write-ahead-log mode NORMAL keeps the file consistent after any crash; a power cut
     // may lose the last changes, never damage earlier ones.
     ExecAll(db_, "PRAGMA synchronous=NORMAL");
+    // A transaction's changed pages stay in memory up to this many (64 MB of 4 KB pages)
+    // instead of going to the log one by one in its midst (and again when changed again):
+    // the log gets each page once, at the commit. The cache grows only as pages change.
+    ExecAll(db_, "PRAGMA cache_spill=16384");
     // Readers who may not make the log files find them after the last writer closed (with
     // the data file's permissions, emptied): SQLite reads through a shared-memory file it
     // may only read and sees every change. The log is emptied whenever it starts over, so

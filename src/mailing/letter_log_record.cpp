@@ -12,13 +12,17 @@ constexpr size_t kUnitAt = 0, kLetterDateAt = 4, kRunAt = 8, kRunDateAt = 12, kR
                  kDeviceAt = 59, kOperatorAt = 79;
 constexpr size_t kTemplateLength = 30, kDeviceLength = 20, kOperatorLength = 20;
 
-// `value` as `digits` decimal digits packed, clamped to what they hold.
+// `value` as `digits` (an even number) decimal digits packed as PackDigits packs them, two a
+// byte, clamped to what they hold.
 std::string PackNumber(int64_t value, int digits) {
   int64_t largest = 1;
   for (int i = 0; i < digits; ++i) largest *= 10;
   value = std::clamp<int64_t>(value, 0, largest - 1);
-  std::string text = std::to_string(value);
-  return PackDigits(std::string(static_cast<size_t>(digits) - text.size(), '0') + text);
+  std::string packed(static_cast<size_t>(digits) / 2, '\0');
+  for (size_t i = packed.size(); i-- > 0; value /= 100) {
+    packed[i] = static_cast<char>(128 | (value % 100));
+  }
+  return packed;
 }
 
 int64_t UnpackNumber(std::string_view packed) {
@@ -28,9 +32,9 @@ int64_t UnpackNumber(std::string_view packed) {
 }
 
 void Put(std::string& record, size_t at, std::string_view bytes, size_t length) {
-  record.replace(at, length,
-                 std::string(bytes.substr(0, length)) +
-                     std::string(length - std::min(length, bytes.size()), ' '));
+  const size_t n = std::min(length, bytes.size());
+  std::copy_n(bytes.data(), n, record.begin() + static_cast<std::ptrdiff_t>(at));
+  std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(at + n), length - n, ' ');
 }
 
 std::string TextAt(std::string_view record, size_t at, size_t length) {
@@ -100,11 +104,17 @@ std::string LogKeyByRun(int32_t run) {
 }
 
 std::string ReceiptKeysText(const std::vector<std::string>& receipt_keys) {
+  // Each key: its 6 packed bytes as 8 digits, "-", the other 4 digits.
   std::string text;
+  text.reserve(receipt_keys.size() * 14);
   for (const std::string& key : receipt_keys) {
     if (!text.empty()) text += ' ';
-    const std::string digits = UnpackDigits(key.substr(0, 6));
-    text += digits.substr(0, 8) + "-" + digits.substr(8);
+    for (size_t i = 0; i < 6; ++i) {
+      if (i == 4) text += '-';
+      const int value = i < key.size() ? (static_cast<unsigned char>(key[i]) & 127) % 100 : 0;
+      text += static_cast<char>('0' + value / 10);
+      text += static_cast<char>('0' + value % 10);
+    }
   }
   if (text.size() <= kLogReceiptKeysLength) return text;
   uint64_t digest = 14695981039346656037ULL;
