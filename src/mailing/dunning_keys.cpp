@@ -1,6 +1,5 @@
 #include "mailing/dunning_keys.h"
 
-#include "format/config_file.h"
 #include "format/text_utils.h"
 
 namespace zem {
@@ -20,10 +19,11 @@ bool ReadNumber(const std::string& text, int lowest, int highest, int16_t* value
 
 }  // namespace
 
-bool ReadDunningKeys(const std::string& file, MailingParameters& parameters, std::string* problem) {
-  const std::string age = TrimBlanks(ReadConfigValue(file, "Tramesa", "DiesMinims"));
-  const std::string by_level = TrimBlanks(ReadConfigValue(file, "Tramesa", "PerNivell"));
-  const std::string level = TrimBlanks(ReadConfigValue(file, "Tramesa", "NivellMinim"));
+bool ReadDunningKeys(const std::function<std::string(const std::string& key)>& value_of,
+                     MailingParameters& parameters, std::string* problem) {
+  const std::string age = TrimBlanks(value_of("DiesMinims"));
+  const std::string by_level = TrimBlanks(value_of("PerNivell"));
+  const std::string level = TrimBlanks(value_of("NivellMinim"));
   if (!age.empty() && !ReadNumber(age, 0, 999, &parameters.MinimumAge)) {
     *problem = "DiesMinims=" + age;
     return false;

@@ -207,9 +207,11 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   ApplyLabelSheet(ChooseLabelSheet(Session().RootDir + "Nera.ini", DefaultSheetSources()),
                   parameters);
   std::string problem = ParameterProblem(parameters);
-  // The letter log's keys: DiesMinims, PerNivell, NivellMinim.
+  // The letter log's keys: DiesMinims, PerNivell, NivellMinim, read as the other keys are
+  // (lines may end in LF alone).
   std::string key_problem;
-  if (problem.empty() && !ReadDunningKeys(parameter_file, parameters, &key_problem)) {
+  const auto value_of = [&bytes](const std::string& key) { return TramesaValue(bytes, key); };
+  if (problem.empty() && !ReadDunningKeys(value_of, parameters, &key_problem)) {
     problem = Translate("PAR\xb7METRES NO ACCEPTATS: ") + key_problem;
   }
   if (!problem.empty()) {

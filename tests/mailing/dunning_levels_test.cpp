@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "format/config_file.h"
 #include "format/dates.h"
 #include "mailing/dunning_keys.h"
 #include "mailing/history_entries.h"
@@ -233,7 +234,10 @@ TEST_P(UnattendedKeys, SetTheDunningParameters) {
   services_.files.AddFile("/VAK/TMP/run.ini", std::string("[Tramesa]\r\n") + c.section);
   MailingParameters parameters;
   std::string problem;
-  EXPECT_EQ(ReadDunningKeys("C:\\VAK\\TMP\\run.ini", parameters, &problem), c.accepted);
+  const auto value_of = [](const std::string& key) {
+    return ReadConfigValue("C:\\VAK\\TMP\\run.ini", "Tramesa", key);
+  };
+  EXPECT_EQ(ReadDunningKeys(value_of, parameters, &problem), c.accepted);
   EXPECT_EQ(problem, c.problem);
   if (!c.accepted) return;
   EXPECT_EQ(parameters.MinimumAge, c.age);
