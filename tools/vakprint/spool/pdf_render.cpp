@@ -75,7 +75,7 @@ bool PdfRenderer::AddPage(const Page& page) {
   for (const Row& row : page.rows) {
     const double baseline =
         kMarginPoints + static_cast<double>(row.line) * line_height + ascent_ * size;
-    DrawRow(row, kMarginPoints, baseline, cell, size);
+    DrawRowAt(row, kMarginPoints, baseline, cell, size);
   }
   return EndPage();
 }
@@ -106,7 +106,7 @@ void PdfRenderer::SetText(int font, double size, double cell) {
   }
 }
 
-void PdfRenderer::DrawRow(const Row& row, double x0, double baseline, double cell, double size) {
+void PdfRenderer::DrawRowAt(const Row& row, double x0, double baseline, double cell, double size) {
   const size_t length = row.bytes.size();
   const int64_t y = Thousandths(paper_.height - baseline);
   size_t i = 0;
@@ -148,10 +148,6 @@ void PdfRenderer::DrawRow(const Row& row, double x0, double baseline, double cel
     }
     i = end;
   }
-}
-
-void PdfRenderer::DrawRowAt(const Row& row, double x0, double baseline, double cell, double size) {
-  DrawRow(row, x0, baseline, cell, size);
 }
 
 void PdfRenderer::DrawOutline(double x, double y, double width, double height) {

@@ -45,21 +45,17 @@ class PdfRenderer : public PageSink {
   static constexpr double kMarginPoints = 34.0;  // 12 mm
 
  private:
-  // The face a style prints in: bold and italic have faces of their own where the family has
-  // them; underlining is drawn.
-  PdfFont& FontOf(int style) { return *fonts_[font_of_style_[style & (kBold | kItalic)]]; }
-  // Appends a row's text, and its underlines to the page's, from x0 in cells of `cell` points
-  // at a font size of `size`.
-  void DrawRow(const Row& row, double x0, double baseline, double cell, double size);
   // Starts the page's text object, or a face or size of it, where they change.
   void SetText(int font, double size, double cell);
 
   PdfWriter writer_;
   Paper paper_;
   std::array<std::unique_ptr<PdfFont>, 8> fonts_;  // by kBold | kItalic: the faces found
-  std::array<int, 8> font_of_style_{};             // the face each of those prints in
-  uint32_t pages_ = 0;                             // the page tree's object
-  uint32_t resources_ = 0;                         // the page resources all pages share
+  // The face each of those prints in: its own where the family has it, else the regular one.
+  // Underlining is drawn.
+  std::array<int, 8> font_of_style_{};
+  uint32_t pages_ = 0;      // the page tree's object
+  uint32_t resources_ = 0;  // the page resources all pages share
   std::vector<uint32_t> page_objects_;
   // The page being drawn: its operators, its underlines (filled after the text), and the
   // text state they leave.
