@@ -9,11 +9,12 @@ namespace zem::vakprint {
 namespace {
 
 constexpr size_t kBlock = 64 * 1024;  // output is passed on in blocks of about this size
-// Pages of text compress about as well at the fastest level as at the default, at a good deal
-// less work; the stream's memory is sized to pages of a few kilobytes.
+// Pages of text compress nearly as well at the fastest level as at the default (6 % larger),
+// at a good deal less work. The hash table, cleared for every object, is sized to pages of a
+// few kilobytes: a larger one costs more to clear than it saves.
 constexpr int kLevel = 1;
 constexpr int kWindowBits = 15;
-constexpr int kMemLevel = 8;
+constexpr int kMemLevel = 5;
 
 void AppendUnsigned(std::string* out, uint64_t value) {
   char digits[20];
@@ -102,13 +103,15 @@ void PdfWriter::EndObject() {
 
 bool PdfWriter::Deflate(std::string_view data) {
   if (!zlib_ || deflateReset(zlib_) != Z_OK) return false;
-  compressed_.resize(deflateBound(zlib_, data.size()));
+  // Grown, never shrunk: a page's bound fits in the room of earlier pages.
+  const size_t bound = deflateBound(zlib_, data.size());
+  if (compressed_.size() < bound) compressed_.resize(bound);
   zlib_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   zlib_->avail_in = static_cast<uInt>(data.size());
   zlib_->next_out = reinterpret_cast<Bytef*>(compressed_.data());
   zlib_->avail_out = static_cast<uInt>(compressed_.size());
   if (deflate(zlib_, Z_FINISH) != Z_STREAM_END) return false;
-  compressed_.resize(zlib_->total_out);
+  compressed_length_ = zlib_->total_out;
   return true;
 }
 
@@ -119,7 +122,8 @@ void PdfWriter::WriteStream(uint32_t number, std::string_view dictionary, std::s
     if (error_.empty()) error_ = "compression failed";
     return;
   }
-  const std::string_view body = compress ? std::string_view(compressed_) : data;
+  const std::string_view body =
+      compress ? std::string_view(compressed_.data(), compressed_length_) : data;
   BeginObject(number);
   buffer_ += "<<";
   buffer_ += dictionary;

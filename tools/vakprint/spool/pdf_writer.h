@@ -62,6 +62,7 @@ class PdfWriter {
   std::vector<uint64_t> offsets_;  // of each object, by number (0 is the free head)
   z_stream* zlib_ = nullptr;       // one stream for every object, reset between them
   std::string compressed_;         // room kept from object to object
+  size_t compressed_length_ = 0;   // of the last object deflated
   bool failed_ = false;
   std::string error_;
 };
