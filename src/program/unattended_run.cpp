@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <ostream>
 
 #include "format/dates.h"
+#include "format/run_file.h"
 #include "format/text_utils.h"
 #include "forms/form_engine.h"
 #include "forms/form_loader.h"
@@ -40,57 +40,9 @@ constexpr std::array<const char*, 16> kKeys = {
     "MaximImport",    "Sortida", "AmpladaEtiqueta", "LiniesEtiqueta", "EtiquetesPerPagina",
     "PrimeraEtiqueta"};
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The value of `key` in section [Tramesa] of the parameter file's bytes (UTF-8, lines ended by
-// LF or CR LF; section and key names in any case, blanks around them ignored, a value in
-// double quotes loses them), in code page 850; empty when missing.
-std::string TramesaValue(const std::string& bytes, const std::string& key) {
-  bool in_section = false;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string trimmed = TrimBlanks(line);
-    if (!trimmed.empty() && trimmed[0] == '[') {
-      const size_t close = trimmed.find(']');
-      in_section =
-          Lower(TrimBlanks(trimmed.substr(
-              1, close == std::string::npos ? std::string::npos : close - 1))) == "tramesa";
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (!in_section || equals == std::string::npos) continue;
-    if (Lower(TrimBlanks(line.substr(0, equals))) != Lower(key)) continue;
-    std::string value = line.substr(equals + 1);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-      value = value.substr(1, value.size() - 2);
-    }
-    return platform::Utf8ToCp850(value);
-  }
-  return {};
-}
-
 // How long the run waits for a data file or a record another process holds locked, in
 // seconds, when the parameter file does not say (EsperaBloqueig).
 constexpr int64_t kDefaultLockWaitSeconds = 60;
-
-// EsperaBloqueig's value: whole seconds, at most a day; false for anything else.
-bool ParseLockWaitSeconds(const std::string& text, int64_t* seconds) {
-  const std::string digits = TrimBlanks(text);
-  if (digits.empty() || digits.size() > 5 ||
-      digits.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  *seconds = std::stoll(digits);
-  return *seconds <= 86400;
-}
 
 std::string Utf8(const std::string& text) {
   return platform::Cp850ToUtf8(text);
@@ -175,8 +127,9 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
       return fail(platform::Files().HostPath(path) + ": no such data file", 1);
     }
   }
+  const RunFile run_file(bytes);
   int64_t lock_wait_seconds = kDefaultLockWaitSeconds;
-  const std::string lock_wait_text = TramesaValue(bytes, "EsperaBloqueig");
+  const std::string lock_wait_text = run_file.Value("EsperaBloqueig");
   if (!lock_wait_text.empty() && !ParseLockWaitSeconds(lock_wait_text, &lock_wait_seconds)) {
     return fail(Translate("PAR\xb7METRES NO ACCEPTATS: ") + "EsperaBloqueig=" + lock_wait_text, 2);
   }
@@ -190,7 +143,7 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   const int16_t fields =
       static_cast<int16_t>(std::min(kKeys.size(), Form().Screens[0].Fields.size()));
   for (int16_t field = 1; field <= fields; ++field) {
-    const std::string value = TramesaValue(bytes, kKeys[field - 1]);
+    const std::string value = run_file.Value(kKeys[field - 1]);
     // As the field editor hands it over: padded to the field's length.
     std::string typed = value;
     typed.resize(
@@ -210,7 +163,7 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   // The letter log's keys: DiesMinims, PerNivell, NivellMinim, read as the other keys are
   // (lines may end in LF alone).
   std::string key_problem;
-  const auto value_of = [&bytes](const std::string& key) { return TramesaValue(bytes, key); };
+  const auto value_of = [&run_file](const std::string& key) { return run_file.Value(key); };
   if (problem.empty() && !ReadDunningKeys(value_of, parameters, &key_problem)) {
     problem = Translate("PAR\xb7METRES NO ACCEPTATS: ") + key_problem;
   }
