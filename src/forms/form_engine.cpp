@@ -198,7 +198,7 @@ class ScreenRun {
     if (key_ == keys::kF1) {
       std::string topic = Session().MenuName;
       topic.erase(topic.find_last_not_of(' ') + 1);
-      if (!topic.empty()) ShowHelp(topic);
+      if (!topic.empty()) ShowHelp(TopicInSessionLanguage(topic));
       key_ = 0;
       return true;
     }

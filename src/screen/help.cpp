@@ -189,6 +189,16 @@ class HelpWindow {
 
 }  // namespace
 
+std::string TopicInSessionLanguage(const std::string& topic) {
+  const std::string& language = Session().Language;
+  if (language != "SPA" && language != "GLG" && language != "OCI") return topic;
+  const std::string translated = topic.substr(0, 5) + language;
+  const bool there = platform::Files().Exists("AJUDA\\" + translated + ".HLP") ||
+                     (Session().RunMode == "WIN" &&
+                      platform::Files().Exists("AJUDA\\" + translated + ".HTM"));
+  return there ? translated : topic;
+}
+
 void ShowHelp(const std::string& topic) {
   if (Session().RunMode == "WIN") {
     ShowPage(topic);

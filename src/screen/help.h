@@ -13,4 +13,9 @@ inline constexpr const char* kGeneralHelpTopic = "QORTAVEL";
 // Esc. Returns when the help is closed.
 void ShowHelp(const std::string& topic);
 
+// The topic's help in the session's language: for a session in SPA, GLG or OCI, the topic's
+// first five characters and the language code ("ZEMBRALO" gives "ZEMBRSPA") when that help
+// file is there; otherwise `topic` itself (the Catalan help, or the only one).
+std::string TopicInSessionLanguage(const std::string& topic);
+
 }  // namespace zem

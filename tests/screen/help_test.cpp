@@ -268,5 +268,34 @@ TEST_F(HelpTest, ExitCodeOfLauncherIsIgnored) {
   EXPECT_EQ(Windows().WindowDepth, 0);
 }
 
+// F1 on a form shows the screen's help in the session's language where the installation
+// has it (topic's first five characters + the language code), else the topic's own.
+struct LanguageCase {
+  const char* name;
+  const char* language;
+  const char* file;  // a help file the installation has beside AJUDA\ZEMBRALO.HLP
+  const char* shown;
+};
+
+class HelpLanguageTest : public HelpTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(HelpLanguageTest, PicksTheSessionsLanguage) {
+  const LanguageCase& c = GetParam();
+  Session().Language = c.language;
+  services.files.AddFile("/AJUDA/ZEMBRALO.HLP", HelpFile(2));
+  if (*c.file != '\0') services.files.AddFile(c.file, HelpFile(2));
+  EXPECT_EQ(TopicInSessionLanguage("ZEMBRALO"), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Help, HelpLanguageTest,
+    ::testing::Values(LanguageCase{"Catalan", "CAT", "/AJUDA/ZEMBRCAT.HLP", "ZEMBRALO"},
+                      LanguageCase{"Spanish", "SPA", "/AJUDA/ZEMBRSPA.HLP", "ZEMBRSPA"},
+                      LanguageCase{"GalicianWithoutItsFile", "GLG", "", "ZEMBRALO"},
+                      LanguageCase{"OccitanBesideAnother", "OCI", "/AJUDA/ZEMBRSPA.HLP", "ZEMBRALO"},
+                      LanguageCase{"Occitan", "OCI", "/AJUDA/ZEMBROCI.HLP", "ZEMBROCI"},
+                      LanguageCase{"UnknownLanguage", "ENG", "/AJUDA/ZEMBRENG.HLP", "ZEMBRALO"}),
+    [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace zem::testing

@@ -52,6 +52,12 @@ TEST_F(SampleConfigTest, MenuNameIsAHelpTopicOfTheSample) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ZEM_SOURCE_DIR) / "sample/AJUDA" /
                                       (topic + ".txt")))
       << topic;
+  // The other languages of the sample have the screen's help too.
+  for (const char* language : {"SPA", "GLG", "OCI"}) {
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ZEM_SOURCE_DIR) / "sample/AJUDA" /
+                                        (topic.substr(0, 5) + language + ".txt")))
+        << language;
+  }
 }
 
 TEST_F(SampleConfigTest, EveryColourSchemeHasFivePairs) {
