@@ -115,8 +115,8 @@ bool PdfFont::used() const {
 
 bool PdfFont::Write(PdfWriter* pdf, uint32_t font, uint32_t encoding, uint32_t to_unicode,
                     std::string_view tag, std::string* error) const {
-  // The subset: the glyphs used, renumbered from 0 (the missing glyph), without hinting
-  // (printers draw at high resolution) and without the tables for laying out text.
+  // The subset: the glyphs used, renumbered from 0 (the missing glyph), with their hinting
+  // (small sizes on screen and on coarse printers) and without the tables for laying out text.
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(file_.c_str());
   if (!blob) {
     *error = "the font " + file_ + " could not be read";
@@ -139,7 +139,6 @@ bool PdfFont::Write(PdfWriter* pdf, uint32_t font, uint32_t encoding, uint32_t t
           HB_TAG('k', 'e', 'r', 'n'), HB_TAG('n', 'a', 'm', 'e'), HB_TAG('p', 'o', 's', 't')}) {
       hb_set_add(dropped, table);
     }
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
     plan = hb_subset_plan_create_or_fail(face, input);
     hb_subset_input_destroy(input);
   }
