@@ -241,7 +241,7 @@ class ReviewWindow {
 
   void DrawLine(int index, const char* role) {
     if (index < top_ || index >= top_ + height_ || index >= Size()) return;
-    const std::string text = ReviewLineText(lines_[index], with_log_);
+    const std::string text = ReviewLineText(lines_[index], with_log_, amounts_);
     widest_ = std::max(widest_, static_cast<int>(text.size()) - width_);
     SetColour(role);
     WriteAt(index - top_ + 1, Visible(text));
@@ -289,7 +289,7 @@ class ReviewWindow {
     SetColour("n");
     state.resize(static_cast<size_t>(width_), ' ');
     WriteAt(height_ + 2, state);
-    std::string foot = ReviewFootText(sent_, Size(), total_);
+    std::string foot = ReviewFootText(sent_, Size(), total_, amounts_);
     foot.resize(static_cast<size_t>(width_), ' ');
     SetColour("h");
     WriteAt(height_ + 3, foot);
@@ -329,20 +329,26 @@ class ReviewWindow {
   int widest_ = 0;   // the largest line length minus the width among the lines drawn
   int sent_ = 0;     // lines that will be sent, and their total
   double total_ = 0;
+  AmountFormatter amounts_;  // the masks of the lines' numbers, built once
 };
 
 }  // namespace
 
 std::string ReviewLineText(const ProposalLine& line, bool with_log) {
+  AmountFormatter amounts;
+  return ReviewLineText(line, with_log, amounts);
+}
+
+std::string ReviewLineText(const ProposalLine& line, bool with_log, AmountFormatter& amounts) {
   std::string text(1, line.Excluded ? 'X' : line.LeftOut ? '-' : ' ');
   PutAt(text, kCodeColumn, CodeText(line.Unit));
   std::string owner = line.Owner.substr(0, kOwnerWidth);
   owner.resize(kOwnerWidth, ' ');
   PutAt(text, kOwnerColumn, owner);
-  PutAt(text, kCountColumn, FormatMask(kCountMask, line.Count));
-  PutAt(text, kTotalColumn, FormatAmount(kTotalMask, line.Total));
+  PutAt(text, kCountColumn, amounts.Mask(kCountMask, line.Count));
+  PutAt(text, kTotalColumn, amounts.Amount(kTotalMask, line.Total));
   if (with_log) {
-    if (line.Level > 0) PutAt(text, kLevelColumn, FormatMask("Z9", line.Level));
+    if (line.Level > 0) PutAt(text, kLevelColumn, amounts.Mask("Z9", line.Level));
     if (KnownDate(line.LastLetter)) {
       PutAt(text, kLastLetterColumn,
             std::string(BlanksTrimmed(FormatDate(line.LastLetter, 0, "dma"))));
@@ -352,9 +358,14 @@ std::string ReviewLineText(const ProposalLine& line, bool with_log) {
 }
 
 std::string ReviewFootText(int sent, int all, double total) {
+  AmountFormatter amounts;
+  return ReviewFootText(sent, all, total, amounts);
+}
+
+std::string ReviewFootText(int sent, int all, double total, AmountFormatter& amounts) {
   return Translate("A trametre: ") + std::to_string(sent) + Translate(" de ") +
          std::to_string(all) + Translate(" unitats, total ") +
-         std::string(BlanksTrimmed(FormatAmount(kTotalMask, total)));
+         std::string(BlanksTrimmed(amounts.Amount(kTotalMask, total)));
 }
 
 bool RunReviewList(std::vector<ProposalLine>& lines, bool with_log, const ReviewActions& actions) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "format/edit_mask.h"
+
 namespace zem {
 
 // The review of a run's proposal before anything is printed: one line per unit the run would
@@ -54,8 +56,11 @@ bool RunReviewList(std::vector<ProposalLine>& lines, bool with_log, const Review
 // the code as property.unit, the owner, the count, the total and, with `with_log`, the level
 // and the date of the last letter.
 std::string ReviewLineText(const ProposalLine& line, bool with_log);
+// The same, the numbers shown through the list's own `amounts`.
+std::string ReviewLineText(const ProposalLine& line, bool with_log, AmountFormatter& amounts);
 
 // The foot line: how many units will be sent (`sent`) of how many (`all`), and their total.
 std::string ReviewFootText(int sent, int all, double total);
+std::string ReviewFootText(int sent, int all, double total, AmountFormatter& amounts);
 
 }  // namespace zem
