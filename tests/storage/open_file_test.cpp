@@ -258,6 +258,7 @@ struct ReportCase {
   const char* language;
   const char* unreachable;
   const char* dictionary;
+  const char* locked;
 };
 
 class ReportTextTest : public StorageTest, public ::testing::WithParamInterface<ReportCase> {};
@@ -266,19 +267,24 @@ TEST_P(ReportTextTest, NamesTheFileInTheLanguage) {
   Session().Language = GetParam().language;
   EXPECT_EQ(UnreachableFileMessage("C:\\VAK\\DADES\\FinquesV", 46), GetParam().unreachable);
   EXPECT_EQ(UnreadableDictionaryMessage("C:\\VAK\\ddf\\FinquesV.xdf"), GetParam().dictionary);
+  EXPECT_EQ(LockedTooLongMessage("/vak/DADES/FinquesV.dat"), GetParam().locked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, ReportTextTest,
     ::testing::Values(
         ReportCase{"SPA", "NO SE PUEDE ACCEDER AL FICHERO C:\\VAK\\DADES\\FinquesV (46)",
-                   "NO SE PUEDE LEER EL DICCIONARIO C:\\VAK\\ddf\\FinquesV.xdf"},
+                   "NO SE PUEDE LEER EL DICCIONARIO C:\\VAK\\ddf\\FinquesV.xdf",
+                   "FICHERO BLOQUEADO POR OTRO PROCESO: /vak/DADES/FinquesV.dat"},
         ReportCase{"GLG", "NOM SE PODE ACEDER AO FICHEIRO C:\\VAK\\DADES\\FinquesV (46)",
-                   "NOM SE PODE LER O DICIONARIO C:\\VAK\\ddf\\FinquesV.xdf"},
+                   "NOM SE PODE LER O DICIONARIO C:\\VAK\\ddf\\FinquesV.xdf",
+                   "FICHEIRO BLOQUEADO POR OUTRO PROCESO: /vak/DADES/FinquesV.dat"},
         ReportCase{"OCI", "NON SE P\xe3T ACCEDIR ATH FICH\xd4R C:\\VAK\\DADES\\FinquesV (46)",
-                   "NON SE P\xe3T LEGIR ETH DICCIONARI C:\\VAK\\ddf\\FinquesV.xdf"},
+                   "NON SE P\xe3T LEGIR ETH DICCIONARI C:\\VAK\\ddf\\FinquesV.xdf",
+                   "FICH\xd4R BLOQUEJAT PER UN AUTE PROC\xd4S: /vak/DADES/FinquesV.dat"},
         ReportCase{"   ", "NO ES POT ACCEDIR AL FITXER C:\\VAK\\DADES\\FinquesV (46)",
-                   "NO ES POT LLEGIR EL DICCIONARI C:\\VAK\\ddf\\FinquesV.xdf"}),
+                   "NO ES POT LLEGIR EL DICCIONARI C:\\VAK\\ddf\\FinquesV.xdf",
+                   "FITXER BLOQUEJAT PER UN ALTRE PROC\x90S: /vak/DADES/FinquesV.dat"}),
     [](const auto& info) { return zem::testing::CaseName(info.index, {info.param.language}); });
 
 TEST_F(StorageTest, NegativeStatusIsWrittenWithItsSign) {
