@@ -418,11 +418,16 @@ struct CostRow {
 };
 std::vector<CostRow> g_cost_table;
 
-// A letter run with its letter log, on a log emptied first (every unit at level 1, as a first
-// run finds it): levels read for every kept unit, the run logged and its print file kept.
-RunReport LoggedLetterRun(testing::SampleInstallation& installation, const fs::path& root) {
+// Takes away the letter log and the kept print files an earlier iteration left (not timed).
+void EmptyLetterLog(const fs::path& root) {
   fs::remove(root / "DADES" / "CartesV.dat");
   fs::remove_all(root / "ARXIU");
+}
+
+// A letter run with its letter log, on a log emptied first (every unit at level 1, as a first
+// run finds it, the log made on first use): levels read for every kept unit, the run logged
+// and its print file kept.
+RunReport LoggedLetterRun(testing::SampleInstallation& installation) {
   MailingRun run(installation.parameters, SessionResources(installation.letterhead),
                  installation.merge);
   const LoggedRun logged =
@@ -457,12 +462,13 @@ void TimeRun(benchmark::State& state, bool letters, bool logged = false) {
       installation->Run();
       unlogged_cpu = CpuSeconds() - unlogged_start;
       g_merge_sizes.clear();
+      EmptyLetterLog(root);
     }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = CpuSeconds();
     const long switches_start = VoluntarySwitches();
-    const RunReport report = logged ? LoggedLetterRun(*installation, root) : installation->Run();
+    const RunReport report = logged ? LoggedLetterRun(*installation) : installation->Run();
     const double run_seconds = Seconds(start);
     const double run_cpu = CpuSeconds() - cpu_start;
     const long run_switches = VoluntarySwitches() - switches_start;

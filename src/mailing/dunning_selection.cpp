@@ -41,13 +41,14 @@ bool DunningSelection::Apply(SelectedUnit& unit) {
     }
   }
   kept.ReceiptKeys.clear();
+  kept.ReceiptKeys.reserve(unit.Receipts.size());
   for (const SelectedReceipt& receipt : unit.Receipts) {
     kept.ReceiptKeys.push_back(receipt.Date + receipt.Sequence);
   }
   return true;
 }
 
-std::vector<RunLogEntry> DunningSelection::Entries(const RunReport& report) const {
+std::vector<RunLogEntry> DunningSelection::TakeEntries(const RunReport& report) {
   std::vector<RunLogEntry> entries;
   entries.reserve(report.Units.size());
   for (const UnitReport& unit : report.Units) {
@@ -60,7 +61,8 @@ std::vector<RunLogEntry> DunningSelection::Entries(const RunReport& report) cons
     if (found != kept_.end()) {
       entry.Level = found->second.Level;
       entry.Template = found->second.Template;
-      entry.ReceiptKeys = found->second.ReceiptKeys;
+      // A run writes to a unit once: its keys are not needed again.
+      entry.ReceiptKeys = std::move(found->second.ReceiptKeys);
     } else {
       entry.Template =
           unit.Kind == OutputKind::kLabel ? std::string(kLabelsKind) : parameters_.TemplateName;

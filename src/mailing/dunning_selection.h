@@ -29,8 +29,9 @@ class DunningSelection {
   // 0, or the status of the first read of the log that failed.
   int16_t LogStatus() const { return log_status_; }
 
-  // The log entries of the units the report says were written, in its order.
-  std::vector<RunLogEntry> Entries(const RunReport& report) const;
+  // The log entries of the units the report says were written, in its order. What the
+  // selection kept for them goes into the entries (asked once, after the run).
+  std::vector<RunLogEntry> TakeEntries(const RunReport& report);
 
  private:
   struct Kept {

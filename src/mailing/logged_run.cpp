@@ -40,7 +40,7 @@ LoggedRun RunWithLetterLog(MailingRun& run, const LetterLogSettings& settings,
   context.Operator = settings.Operator;
   context.Root = settings.Root;
   context.PrintFile = report.PrintFile;
-  result.Log = LogRun(log, platform::Files(), context, dunning.Entries(report));
+  result.Log = LogRun(log, platform::Files(), context, dunning.TakeEntries(report));
   return result;
 }
 

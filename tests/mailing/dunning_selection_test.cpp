@@ -144,7 +144,7 @@ TEST_F(DunningOfAUnit, LogEntriesFollowTheReport) {
   RunReport report;
   // The run wrote only the second unit (the first was taken out in review, say).
   report.Units.push_back({second.Code, "", 1, 10000, OutputKind::kLetter, 4});
-  const std::vector<RunLogEntry> entries = selection.Entries(report);
+  const std::vector<RunLogEntry> entries = selection.TakeEntries(report);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].UnitCode, second.Code);
   EXPECT_EQ(entries[0].Level, 1);
