@@ -418,10 +418,13 @@ struct CostRow {
 };
 std::vector<CostRow> g_cost_table;
 
-// Takes away the letter log and the kept print files an earlier iteration left (not timed).
-void EmptyLetterLog(const fs::path& root) {
+// Takes away the letter log and the kept print files an earlier iteration left, and the print
+// file of the run without the log (not timed): the run without the log found its print file
+// kept in ARXIU, so replacing it cost no more than a name, and so must it for the logged run.
+void EmptyLetterLog(const fs::path& root, const std::string& print_file) {
   fs::remove(root / "DADES" / "CartesV.dat");
   fs::remove_all(root / "ARXIU");
+  fs::remove(print_file);
 }
 
 // A letter run with its letter log, on a log emptied first (every unit at level 1, as a first
@@ -462,7 +465,7 @@ void TimeRun(benchmark::State& state, bool letters, bool logged = false) {
       installation->Run();
       unlogged_cpu = CpuSeconds() - unlogged_start;
       g_merge_sizes.clear();
-      EmptyLetterLog(root);
+      EmptyLetterLog(root, installation->PrintFile());
     }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
