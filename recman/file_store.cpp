@@ -261,6 +261,7 @@ void FileStore::Close() {
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
   in_transaction_ = false;
+  pending_counts_.clear();
   snapshot_ = false;
 }
 
@@ -567,12 +568,16 @@ bool FileStore::holds_snapshot() const {
 // write cannot start from a read snapshot that may be stale: it is ended first.
 int16_t FileStore::Begin() {
   if (!in_transaction_) EndSnapshot();
+  if (in_transaction_) counts_before_write_ = pending_counts_;
   return Run(in_transaction_ ? kSavepoint : kBegin);
 }
 
 int16_t FileStore::Finish(int16_t status) {
   if (in_transaction_) {
-    if (status != kOk) Run(kRollbackTo);
+    if (status != kOk) {
+      Run(kRollbackTo);
+      pending_counts_ = counts_before_write_;
+    }
     const int16_t released = Run(kRelease);
     if (status == kOk) status = released;
   } else if (status == kOk) {
@@ -598,10 +603,21 @@ int16_t FileStore::EndTransaction(bool commit) {
   in_transaction_ = false;
   int16_t status = kOk;
   if (commit) {
-    status = Run(kCommit);
+    status = WritePendingCounts();
+    if (status == kOk) status = Run(kCommit);
     if (status == kOk) ++local_writes_;
   }
   if (!commit || status != kOk) Run(kRollback);
+  pending_counts_.clear();
+  return status;
+}
+
+int16_t FileStore::WritePendingCounts() {
+  int16_t status = kOk;
+  for (const auto& [key, delta] : pending_counts_) {
+    if (status == kOk) status = AddCount(key, static_cast<int>(delta));
+  }
+  pending_counts_.clear();
   return status;
 }
 
@@ -621,6 +637,10 @@ int16_t FileStore::OtherWithKey(int key, const std::string& comparable, uint32_t
 
 int16_t FileStore::AddCount(int key, int delta) {
   if (delta == 0) return kOk;
+  if (in_transaction_) {
+    pending_counts_[key] += delta;
+    return kOk;
+  }
   sqlite3_stmt* statement = Statement(kAddCount);
   if (statement == nullptr) return kIoError;
   sqlite3_bind_int(statement, 1, key);
@@ -640,7 +660,10 @@ void FileStore::BindKeys(sqlite3_stmt* statement, const uint8_t* record, int fir
 }
 
 int16_t FileStore::Insert(const uint8_t* record, uint32_t* position) {
-  int16_t status = Begin();
+  // Inside a transaction an insert writes one statement (its counts wait for the commit),
+  // which SQLite takes back whole when it fails: it needs no savepoint of its own.
+  const bool one_statement = in_transaction_;
+  int16_t status = one_statement ? static_cast<int16_t>(kOk) : Begin();
   if (status != kOk) return status;
   const int keys = static_cast<int>(definition_.keys.size());
   std::vector<int> new_values(keys, 0);
@@ -668,7 +691,9 @@ int16_t FileStore::Insert(const uint8_t* record, uint32_t* position) {
   }
   if (status == kOk) status = AddCount(kRecordsCounter, 1);
   for (int k = 0; k < keys && status == kOk; ++k) status = AddCount(k, new_values[k]);
-  return Finish(status);
+  if (!one_statement) return Finish(status);
+  if (status == kOk) ++local_writes_;
+  return status;
 }
 
 int16_t FileStore::Update(uint32_t position, const uint8_t* record) {
@@ -752,6 +777,14 @@ int16_t FileStore::Counts(uint32_t* records, std::vector<uint32_t>* distinct) {
   }
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) return StatusOf(rc);
+  // This transaction's changes not written yet.
+  for (const auto& [key, delta] : pending_counts_) {
+    if (key == kRecordsCounter) {
+      *records = static_cast<uint32_t>(*records + delta);
+    } else if (key >= 0 && static_cast<size_t>(key) < keys) {
+      (*distinct)[key] = static_cast<uint32_t>((*distinct)[key] + delta);
+    }
+  }
   // A key without duplicates has as many values as there are records.
   for (size_t k = 0; k < keys; ++k) {
     if (!definition_.keys[k].duplicates) (*distinct)[k] = *records;

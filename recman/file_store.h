@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,10 @@ class FileStore {
   int16_t GatherRows(sqlite3_stmt* statement, int key, std::vector<StoredRecord>* out,
                      size_t* count);
   int16_t OtherWithKey(int key, const std::string& comparable, uint32_t position, bool* found);
+  // Inside a transaction the change waits in pending_counts_ for the commit.
   int16_t AddCount(int key, int delta);
+  // Writes the pending counts (just before the commit).
+  int16_t WritePendingCounts();
   void BindKeys(sqlite3_stmt* statement, const uint8_t* record, int first_parameter);
 
   sqlite3* db_ = nullptr;
@@ -179,6 +183,11 @@ class FileStore {
   bool read_only_ = false;
   bool found_log_files_ = false;
   bool in_transaction_ = false;
+  // The transaction's changes of the counters, by counter (a key, or the records), written at
+  // its commit: one update of recman_counts per counter instead of one per write. The copy
+  // taken as a write begins brings them back when the write is taken back.
+  std::map<int, int64_t> pending_counts_;
+  std::map<int, int64_t> counts_before_write_;
   bool snapshot_ = false;   // a read transaction of ours was begun and not yet ended
   std::string comparable_;  // a record's comparable key, reused from call to call
 };

@@ -67,8 +67,15 @@ TEST_F(RecmanSafety, TransactionCommitsOrAbortsAsAWhole) {
     // A refused write inside the transaction takes back only itself.
     EXPECT_EQ(client_.Insert(Rec('b')), 5);
     EXPECT_EQ(CountRecords(path_), 0u) << "another open sees nothing before the end";
+    // The file's counter, kept for the end of the transaction, counts its writes already.
+    ASSERT_EQ(client_.Call(kOpStat), 0);
+    EXPECT_EQ(ReadU32(client_.data.data() + 6), 3u);
     ASSERT_EQ(client_.Call(c.ending), 0);
     EXPECT_EQ(CountRecords(path_), c.records);
+    ASSERT_EQ(client_.Close(), 0);
+    ASSERT_EQ(client_.Open(path_), 0);
+    ASSERT_EQ(client_.Call(kOpStat), 0);
+    EXPECT_EQ(ReadU32(client_.data.data() + 6), c.records) << "the counter as the file keeps it";
     EXPECT_EQ(client_.Call(kEnd), 39);  // none active
     EXPECT_EQ(client_.Call(kAbort), 39);
   }
