@@ -75,9 +75,11 @@ check "no spooler: the summary says the printing failed" grep -q "LA IMPRESSIÓ 
 logged() { "$build/vakdata" export "$tmp/root/DADES/CartesV.dat" "$source_dir/sample/data/cartesv.layout" - | grep -c ''; }
 before=$(logged)
 rm -f "$tmp/root/TMP/vakprint.res" "$tmp/root/TMP/vakprint.tmp"
-(exec 9<"$tmp/root/DADES/DepartaV.dat.lck" && flock -x 9 && exec sleep 30) &
+lock="$tmp/root/DADES/DepartaV.dat.lck"
+(exec 9<"$lock" && flock -x 9 && exec sleep 30) &
 holder=$!  # the lock goes with the sleep that holds it
-sleep 0.3
+# On a loaded machine the holder may take a while to get it.
+for _ in $(seq 100); do flock -n -x "$lock" true || break; sleep 0.1; done
 run $'Data=081226\nModel=reccat\nEsperaBloqueig=1'
 kill "$holder"
 check "a file locked elsewhere: exit 1" test "$rc" -eq 1
