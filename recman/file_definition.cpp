@@ -16,6 +16,7 @@ int16_t ParseCreationBlock(const uint8_t* data, size_t length, FileDefinition* o
   if (def.record_length == 0 || def.record_length > kMaxRecordLength) return kInvalidRecordLength;
   const int key_count = ReadU16(data + 4);
   if (key_count == 0 || key_count > kMaxSegments) return kInvalidKeyCount;
+  def.blank_truncation = (ReadU16(data + 10) & kFileBlankTruncation) != 0;
 
   size_t offset = kFileSpecSize;
   for (int k = 0; k < key_count; ++k) {

@@ -21,6 +21,12 @@ enum SegmentFlag : uint16_t {
   kSegDescending = 0x40,
 };
 
+// File flags (bytes 10-11 of the file specification). Blank truncation: records are stored
+// without their trailing blanks and read back at the file's length, blanks filled in again.
+enum FileFlag : uint16_t {
+  kFileBlankTruncation = 0x02,
+};
+
 constexpr size_t kFileSpecSize = 16;
 constexpr size_t kSegmentSpecSize = 16;
 // Signature byte, 8 name bytes, 256-byte translation table.
@@ -46,6 +52,7 @@ struct FileDefinition {
   std::vector<Segment> segments;
   std::vector<KeyDefinition> keys;
   bool uses_alt_collate = false;
+  bool blank_truncation = false;
   std::array<uint8_t, 256> collate{};
   // The block as it was given (file specification, segment specifications, collating
   // sequence when used); Stat returns it with the counters filled in.

@@ -14,6 +14,13 @@ namespace recman {
 namespace {
 
 constexpr int kFormatVersion = 1;
+// A file whose records are stored without their trailing blanks: a library that does not know
+// this format refuses the file instead of reading its records short.
+constexpr int kFormatBlankTruncated = 2;
+
+int FormatOf(const FileDefinition& definition) {
+  return definition.blank_truncation ? kFormatBlankTruncated : kFormatVersion;
+}
 // How long a write waits for another process's write to finish before reporting 85.
 constexpr int kBusyTimeoutMs = 1500;
 // A reader who may not write the shared-memory file reads the write-ahead log itself, and a
@@ -108,7 +115,7 @@ int16_t FileStore::Create(const std::string& path, const FileDefinition& definit
     rc = sqlite3_prepare_v2(db, "INSERT INTO recman_definition VALUES(1, ?1, ?2)", -1, &insert,
                             nullptr);
     if (rc == SQLITE_OK) {
-      sqlite3_bind_int(insert, 1, kFormatVersion);
+      sqlite3_bind_int(insert, 1, FormatOf(definition));
       sqlite3_bind_blob(insert, 2, definition.block.data(),
                         static_cast<int>(definition.block.size()), SQLITE_TRANSIENT);
       rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
@@ -224,10 +231,14 @@ int16_t FileStore::OpenDatabase(const std::string& path) {
   int16_t status = kIoError;
   if (rc == SQLITE_OK) {
     rc = StepReading(read);
-    if (rc == SQLITE_ROW && sqlite3_column_int(read, 0) == kFormatVersion) {
+    const int format = rc == SQLITE_ROW ? sqlite3_column_int(read, 0) : 0;
+    if (format == kFormatVersion || format == kFormatBlankTruncated) {
       const auto* block = static_cast<const uint8_t*>(sqlite3_column_blob(read, 1));
       const int size = sqlite3_column_bytes(read, 1);
-      if (block != nullptr && ParseCreationBlock(block, size, &definition_) == kOk) status = kOk;
+      if (block != nullptr && ParseCreationBlock(block, size, &definition_) == kOk &&
+          FormatOf(definition_) == format) {
+        status = kOk;
+      }
     }
   }
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) status = kFileLocked;
@@ -445,8 +456,9 @@ int16_t FileStore::ReadRow(sqlite3_stmt* statement, int key, StoredRecord* out) 
   const int size = sqlite3_column_bytes(statement, 1);
   out->position = static_cast<uint32_t>(position);
   out->data.assign(data != nullptr ? data : "", static_cast<size_t>(size));
-  // A record of another length is damage; it is served at the file's length.
-  out->data.resize(definition_.record_length, '\0');
+  // A record of another length is damage (unless it lost only its trailing blanks, as blank
+  // truncation stores it); it is served at the file's length.
+  out->data.resize(definition_.record_length, definition_.blank_truncation ? ' ' : '\0');
   out->key.clear();
   // Positions are given from 1 up and fit 32 bits; any other is damage, and would name no
   // record or another one.
@@ -659,6 +671,14 @@ void FileStore::BindKeys(sqlite3_stmt* statement, const uint8_t* record, int fir
   }
 }
 
+int FileStore::StoredLength(const uint8_t* record) const {
+  int length = definition_.record_length;
+  if (definition_.blank_truncation) {
+    while (length > 0 && record[length - 1] == ' ') --length;
+  }
+  return length;
+}
+
 int16_t FileStore::Insert(const uint8_t* record, uint32_t* position) {
   // Inside a transaction an insert writes one statement (its counts wait for the commit),
   // which SQLite takes back whole when it fails: it needs no savepoint of its own.
@@ -677,7 +697,7 @@ int16_t FileStore::Insert(const uint8_t* record, uint32_t* position) {
   sqlite3_stmt* insert = Statement(kInsert);
   if (status == kOk && insert == nullptr) status = kIoError;
   if (status == kOk) {
-    sqlite3_bind_blob(insert, 1, record, definition_.record_length, SQLITE_STATIC);
+    sqlite3_bind_blob(insert, 1, record, StoredLength(record), SQLITE_STATIC);
     BindKeys(insert, record, 2);
     status = StatusOf(sqlite3_step(insert));
     sqlite3_reset(insert);
@@ -724,7 +744,7 @@ int16_t FileStore::Update(uint32_t position, const uint8_t* record) {
   sqlite3_stmt* update = Statement(kUpdate);
   if (status == kOk && update == nullptr) status = kIoError;
   if (status == kOk) {
-    sqlite3_bind_blob(update, 1, record, definition_.record_length, SQLITE_STATIC);
+    sqlite3_bind_blob(update, 1, record, StoredLength(record), SQLITE_STATIC);
     BindKeys(update, record, 2);
     sqlite3_bind_int64(update, keys + 2, position);
     status = StatusOf(sqlite3_step(update));

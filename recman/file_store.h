@@ -173,6 +173,8 @@ class FileStore {
   int16_t AddCount(int key, int delta);
   // Writes the pending counts (just before the commit).
   int16_t WritePendingCounts();
+  // The bytes of `record` the file stores: all, or without the trailing blanks.
+  int StoredLength(const uint8_t* record) const;
   void BindKeys(sqlite3_stmt* statement, const uint8_t* record, int first_parameter);
 
   sqlite3* db_ = nullptr;

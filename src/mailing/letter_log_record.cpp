@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "format/dates.h"
+#include "storage/file_stat.h"
 
 namespace zem {
 namespace {
@@ -143,6 +144,8 @@ std::string LetterLogCreationBlock() {
   PutWord(block, 0, static_cast<int>(kLogRecordLength));
   PutWord(block, 2, 1024);
   PutWord(block, 4, 2);
+  // Mostly blank records (the receipt keys' room): stored without their trailing blanks.
+  PutWord(block, 10, kFileBlankTruncation);
   for (const Segment& segment : kSegments) {
     std::string entry(16, '\0');
     PutWord(entry, 0, segment.position);

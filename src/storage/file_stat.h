@@ -14,6 +14,8 @@ constexpr uint16_t kSegmentModifiable = 0x02;
 constexpr uint16_t kSegmentBinary = 0x04;
 constexpr uint16_t kSegmentContinues = 0x10;  // another segment of the same key follows
 constexpr uint16_t kSegmentAlternate = 0x20;  // compared through the collating table
+// File flag of the creation block: records stored without their trailing blanks.
+constexpr uint16_t kFileBlankTruncation = 0x02;
 
 struct KeySegment {
   uint16_t Position = 0;  // first byte in the record, counted from 1

@@ -81,6 +81,49 @@ TEST_F(RecmanSafety, TransactionCommitsOrAbortsAsAWhole) {
   }
 }
 
+// A file with blank truncation stores records without their trailing blanks and hands them
+// back whole; a file whose stored format disagrees with its definition is refused.
+TEST_F(RecmanSafety, BlankTruncationStoresLessAndReadsBackWhole) {
+  std::vector<uint8_t> block = MakeBlock(10, {{{1, 1, 0}}});
+  block[10] = kFileBlankTruncation;
+  const std::string path = dir_.File("t.dat");
+  ASSERT_EQ(client_.Create(path, block), 0);
+  ASSERT_EQ(client_.Open(path), 0);
+  struct Case {
+    std::string record;
+    int stored;  // bytes kept in the file
+  } cases[] = {{"a  x      ", 4}, {std::string("b        \0", 10), 10}, {"c.........", 10}, {"d         ", 1},
+               {std::string("e") + std::string(8, ' ') + "\xff", 10}};
+  for (const Case& c : cases) ASSERT_EQ(client_.Insert(c.record), 0) << c.record;
+  ASSERT_EQ(client_.Get(kOpGetEqual, 0, "d"), 0);
+  ASSERT_EQ(client_.Update("d   d     "), 0);
+  cases[3] = {"d   d     ", 5};
+  for (const Case& c : cases) {
+    ASSERT_EQ(client_.Get(kOpGetEqual, 0, c.record.substr(0, 1)), 0);
+    EXPECT_EQ(client_.Record(), c.record);
+  }
+  client_.Close();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* lengths = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT length(data) FROM records ORDER BY k0", -1, &lengths,
+                               nullptr),
+            SQLITE_OK);
+  for (const Case& c : cases) {
+    ASSERT_EQ(sqlite3_step(lengths), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(lengths, 0), c.stored) << c.record;
+  }
+  sqlite3_finalize(lengths);
+  sqlite3_close(db);
+
+  // The format says what the records hold: a file whose format and definition disagree (a
+  // library that knows only whole records must not read these short) is no file of ours.
+  Sql(path, "UPDATE recman_definition SET format = 1");
+  EXPECT_NE(client_.Open(path), 0);
+  Sql(path_, "UPDATE recman_definition SET format = 2");
+  EXPECT_NE(client_.Open(path_), 0);
+}
+
 TEST_F(RecmanSafety, WalkOverADamagedFileEnds) {
   // Kinds of damage SQLite's own checks do not see: an index column that disagrees with its
   // record, a stored key definition moved to another byte of the record, and records whose

@@ -328,6 +328,9 @@ TEST(KeyDescriptionTest, BuildsTheCreationBlock) {
   EXPECT_EQ(stat.CollatingTable['a'], 'A');
   EXPECT_EQ(stat.CollatingTable['1'], '1');
   EXPECT_EQ(block.size(), 16u + 3 * 16 + 265);
+  EXPECT_EQ(block[10], '\0');  // records kept whole unless "blanks truncated" says otherwise
+  ASSERT_TRUE(BuildCreationBlock("record 64\nblanks truncated\nkey 0: 1-8\n", &block, &error));
+  EXPECT_EQ(block[10], static_cast<char>(kFileBlankTruncation));
   std::string dictionary = DictionaryBytes(block);
   EXPECT_EQ(static_cast<uint8_t>(dictionary[0]) | static_cast<uint8_t>(dictionary[1]) << 8,
             static_cast<int>(block.size()));
@@ -369,6 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadKeysCase{"AltWithoutTable", "record 10\nkey 0: 1-2 alt\n", "collating"},
                       BadKeysCase{"OtherTable", "record 10\ncollating lower\n", "line 2"},
                       BadKeysCase{"OddPage", "record 10\npage 1000\n", "page"},
+                      BadKeysCase{"BlanksNotTruncated", "record 10\nblanks kept\n", "line 2"},
                       BadKeysCase{"LengthWrapsRound", "record 100\nkey 0: 1-65536\n", "65535"},
                       BadKeysCase{"LastWrapsRound", "record 65\nkey 0: 4-65568\n", "65535"}),
     [](const auto& info) { return std::string(info.param.name); });

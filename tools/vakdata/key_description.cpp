@@ -93,6 +93,7 @@ bool ParseKey(const std::string& rest, int expected_number, KeyParts* key, std::
 
 bool BuildCreationBlock(const std::string& description, std::string* block, std::string* error) {
   int record = 0, page = 1024;
+  bool truncated = false;
   std::vector<KeyParts> keys;
   std::string collating;
   std::vector<std::string> lines = SplitLines(description);
@@ -115,6 +116,9 @@ bool BuildCreationBlock(const std::string& description, std::string* block, std:
     } else if (word == "key") {
       KeyParts key;
       if (ParseKey(rest, static_cast<int>(keys.size()), &key, &problem)) keys.push_back(key);
+    } else if (word == "blanks") {
+      if (rest != "truncated") problem = "expected \"blanks truncated\"";
+      truncated = true;
     } else if (word == "collating") {
       if (rest != "upper") problem = "the only collating table offered is \"upper\"";
       collating = rest;
@@ -139,6 +143,7 @@ bool BuildCreationBlock(const std::string& description, std::string* block, std:
   PutWord(&out, 0, record);
   PutWord(&out, 2, page);
   PutWord(&out, 4, static_cast<int>(keys.size()));
+  if (truncated) PutWord(&out, 10, kFileBlankTruncation);
   for (size_t k = 0; k < keys.size(); ++k) {
     int key_length = 0;
     for (size_t s = 0; s < keys[k].segments.size(); ++s) {

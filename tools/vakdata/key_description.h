@@ -13,6 +13,8 @@ namespace zem::vakdata {
 //                                      key's attributes "dup" (duplicates) and "mod"
 //   collating upper                    collating table used by "alt" segments: "upper"
 //                                      (code-page-850 upper case) is the one offered
+//   blanks truncated                   records are stored without their trailing blanks
+//                                      (read back whole): for long, mostly blank records
 // Keys must be numbered 0, 1, 2 ... in order. On error returns false with a message naming
 // the line.
 bool BuildCreationBlock(const std::string& description, std::string* block, std::string* error);
