@@ -25,16 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   services.files.AddFile("/R/TEXTOS/CAPCAL.txt", parts[1]);
   services.files.AddFile("/R/TEXTOS/B.txt", parts[2]);
   services.files.AddFile("/R/TMP/merge.tmp", parts[3]);
-  zem::SetMergeProblemReporter([](const std::string&) {});
+  zem::MergeEngine engine;
+  engine.Reporter = [](const std::string&) {};
 
   FUZZ_CHECK(zem::OpenPrintFile("LPT1"), "print file not opened");
-  zem::MergeTemplate("CARTA", "C:\\R\\TMP\\merge.tmp", true);
+  zem::MergeTemplate(engine, "CARTA", "C:\\R\\TMP\\merge.tmp", true);
   FUZZ_CHECK(zem::ClosePrintFile(), "print file not closed");
   const zem::vakprint::PrintRendering rendering =
       zem::vakprint::RenderPrintFile(services.files.Contents("/R/TMP/vakprint.tmp"));
   FUZZ_CHECK(rendering.ok, "the spooler refuses line " + std::to_string(rendering.error_line) +
                                ": " + rendering.error);
-  zem::SetMergeProblemReporter({});
   zem::ResetProgramState();
   return 0;
 }
