@@ -23,8 +23,9 @@ cases=(
   "vakprint.1|NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES|EXIT STATUS|EXAMPLES|SEE ALSO"
   "vakhelp.1|NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES|EXIT STATUS|EXAMPLES|SEE ALSO"
   "zembralo.5|NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES|EXAMPLES|SEE ALSO"
+  "zembralo-start.1|NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES|EXIT STATUS|EXAMPLES|SEE ALSO"
 )
-ours=" zembralo(1) vakdata(1) vakprint(1) vakhelp(1) zembralo(5) "
+ours=" zembralo(1) vakdata(1) vakprint(1) vakhelp(1) zembralo(5) zembralo-start(1) "
 
 for case in "${cases[@]}"; do
   page=${case%%|*}

@@ -32,6 +32,8 @@ grep '^W:' <<<"$lintian_out" >&2
 depends=$(dpkg-deb -f "$package" Depends)
 grep -q 'libcups2' <<<"$depends" || fail "the dependencies lack the CUPS client library: $depends"
 grep -qE '(^|[ ,])cups(-daemon)?([ ,(]|$)' <<<"$depends" && fail "the package depends on the CUPS server: $depends"
+grep -q 'fonts-dejavu-core' <<<"$depends" || fail "the dependencies lack the spooler's font: $depends"
+grep -q 'no-manual-page' <<<"$lintian_out" && fail "a program has no manual page: $lintian_out"
 
 root=$work/root
 dpkg-deb -x "$package" "$root" || fail "dpkg-deb -x failed"
@@ -41,7 +43,8 @@ for program in zembralo vakdata vakprint vakhelp; do
   [ "$("$bin/$program" --version 2>&1)" = "$program $version" ] ||
     fail "$program --version says \"$("$bin/$program" --version 2>&1)\""
 done
-for page in man1/zembralo.1 man1/vakdata.1 man1/vakprint.1 man1/vakhelp.1 man5/zembralo.5; do
+for page in man1/zembralo.1 man1/vakdata.1 man1/vakprint.1 man1/vakhelp.1 man1/zembralo-start.1 \
+  man5/zembralo.5; do
   [ -s "$root/usr/share/man/$page.gz" ] || fail "the package lacks the page $page"
 done
 
