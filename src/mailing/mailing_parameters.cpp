@@ -38,6 +38,11 @@ std::string LabelParameterProblem(const MailingParameters& parameters) {
   if ((parameters.LabelsPerPage / across) * parameters.LinesPerLabel > INT16_MAX) {
     return Translate("MASSA L\xd6NIES PER P\xb7GINA D'ETIQUETES");
   }
+  // A first label past the page's would quietly begin the run elsewhere (at the page's last).
+  if (parameters.FirstLabel > parameters.LabelsPerPage) {
+    return Translate("LA PRIMERA ETIQUETA HA DE SER COM A M\xb7XIM ") +
+           std::to_string(parameters.LabelsPerPage);
+  }
   return {};
 }
 

@@ -52,8 +52,9 @@ int LabelsAcross(const MailingParameters& parameters);
 
 // Why label parameters cannot be used (a width of 0 or less makes the label columns endless,
 // more than 100 lines per label overrun the label buffer, less than a row of labels per page
-// leaves a page without lines, more than 32767 lines a page cannot be counted), as a message for
-// the operator in code page 850; empty when they are fine or the output is letters.
+// leaves a page without lines, more than 32767 lines a page cannot be counted, a first label past
+// the page's would begin the run elsewhere), as a message for the operator in code page 850; empty
+// when they are fine or the output is letters.
 std::string LabelParameterProblem(const MailingParameters& parameters);
 
 // Whether a receipt in state `state` is selected by `selector` ("T": "P" and "D").

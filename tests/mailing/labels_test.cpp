@@ -229,6 +229,7 @@ struct ProblemCase {
   int16_t lines;
   int16_t per_page;
   bool refused;
+  int16_t first_label = 1;
 };
 
 TEST(LabelParameterProblemTest, RefusesWidthsAndLineCountsThatCannotWork) {
@@ -251,6 +252,11 @@ TEST(LabelParameterProblemTest, RefusesWidthsAndLineCountsThatCannotWork) {
       {"E", 45, 100, 654, false},
       {"E", 45, 100, 656, true},
       {"C", 0, 101, 0, false},  // letters do not use the label parameters
+      // The first label is one of the page's: beyond them it would not begin the run where asked.
+      {"E", 45, 9, 16, false, 16},
+      {"E", 45, 9, 16, true, 17},
+      {"E", 45, 9, 21, true, 41},
+      {"C", 45, 9, 16, false, 41},
   };
   for (const ProblemCase& c : cases) {
     MailingParameters parameters;
@@ -258,8 +264,10 @@ TEST(LabelParameterProblemTest, RefusesWidthsAndLineCountsThatCannotWork) {
     parameters.LabelWidth = c.width;
     parameters.LinesPerLabel = c.lines;
     parameters.LabelsPerPage = c.per_page;
+    parameters.FirstLabel = c.first_label;
     EXPECT_EQ(!LabelParameterProblem(parameters).empty(), c.refused)
-        << c.output_kind << " " << c.width << " " << c.lines << " " << c.per_page;
+        << c.output_kind << " " << c.width << " " << c.lines << " " << c.per_page << " from "
+        << c.first_label;
   }
 }
 

@@ -63,6 +63,9 @@ check "crossed limits: the keys named on standard error" grep -q "MinimRebuts > 
 run $'Model=RECCAT\nEtiquetesPerPagina=15\nSortida=E'
 check "odd labels a page: exit 2 with the screen's message" \
   grep -q "LES ETIQUETES PER PÀGINA HAN DE SER DIVISIBLES PER 2" "$tmp/err"
+run $'Model=RECCAT\nSortida=E\nPrimeraEtiqueta=17'
+check "a first label past the page's sixteen: exit 2 with the screen's message" \
+  grep -q "LA PRIMERA ETIQUETA HA DE SER COM A MÀXIM 16" "$tmp/err"
 run $'Data=310299'
 check "a date the screen refuses: exit 2" test "$rc" -eq 2
 
