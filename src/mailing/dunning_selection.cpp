@@ -32,9 +32,9 @@ bool DunningSelection::Apply(SelectedUnit& unit) {
     kept.Template = unit.TemplateName.empty() ? parameters_.TemplateName : unit.TemplateName;
     auto names = names_history_.find(kept.Template);
     if (names == names_history_.end()) {
-      names = names_history_
-                  .emplace(kept.Template, TemplateNamesAny(kept.Template, kHistoryEntryNames))
-                  .first;
+      names =
+          names_history_.emplace(kept.Template, TemplateNamesAny(kept.Template, kHistoryEntryNames))
+              .first;
     }
     if (names->second) {
       AppendHistoryValues(unit.ExtraMergeValues, level, history, unit.ReceiptTotal);

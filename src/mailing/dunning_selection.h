@@ -22,8 +22,9 @@ class DunningSelection {
  public:
   DunningSelection(LetterLog& log, LevelTemplates templates, const MailingParameters& parameters);
 
-  // Gives the unit its level, template and history values (when its template names them); false drops it (below the minimum
-  // level). A log that cannot be read counts as empty and is remembered (LogStatus).
+  // Gives the unit its level, template and history values (when its template names them); false
+  // drops it (below the minimum level). A log that cannot be read counts as empty and is remembered
+  // (LogStatus).
   bool Apply(SelectedUnit& unit);
 
   // 0, or the status of the first read of the log that failed.

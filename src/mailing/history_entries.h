@@ -10,7 +10,8 @@
 namespace zem {
 
 // The merge data entries that tell a letter about the unit's earlier letters and its debt,
-// written after RELPEN (a template that names none of them gets none, so its letters print as before):
+// written after RELPEN (a template that names none of them gets none, so its letters print as
+// before):
 //   NIVELL     the letter's level ("1", "2", ...)
 //   CARTAANT   the date of the previous letter about the debt (short form), empty when none
 //   NUMCARTES  the number of letters already sent about it ("ZZZ9", as NUMREB)

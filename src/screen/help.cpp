@@ -193,9 +193,9 @@ std::string TopicInSessionLanguage(const std::string& topic) {
   const std::string& language = Session().Language;
   if (language != "SPA" && language != "GLG" && language != "OCI") return topic;
   const std::string translated = topic.substr(0, 5) + language;
-  const bool there = platform::Files().Exists("AJUDA\\" + translated + ".HLP") ||
-                     (Session().RunMode == "WIN" &&
-                      platform::Files().Exists("AJUDA\\" + translated + ".HTM"));
+  const bool there =
+      platform::Files().Exists("AJUDA\\" + translated + ".HLP") ||
+      (Session().RunMode == "WIN" && platform::Files().Exists("AJUDA\\" + translated + ".HTM"));
   return there ? translated : topic;
 }
 

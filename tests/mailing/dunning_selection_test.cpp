@@ -162,8 +162,7 @@ struct NamesCase {
   bool given;
 };
 
-class HistoryEntriesOfAUnit : public DunningLog,
-                              public ::testing::WithParamInterface<NamesCase> {};
+class HistoryEntriesOfAUnit : public DunningLog, public ::testing::WithParamInterface<NamesCase> {};
 
 TEST_P(HistoryEntriesOfAUnit, FollowTheTemplate) {
   const NamesCase& c = GetParam();

@@ -224,12 +224,11 @@ TEST_F(LogFileTest, UnitHistoriesInAnyOrderAndAfterAWrite) {
     size_t letters;
     const char* logged_before;  // a unit logged in a further run before asking; null: none
   };
-  const Ask asks[] = {{"00010001", 0, nullptr}, {"00010002", 1, nullptr},
-                      {"00010003", 0, nullptr}, {"00010004", 1, "00010004"},
-                      {"00010005", 1, nullptr}, {"00010007", 0, nullptr},
-                      {"00010009", 1, nullptr}, {"00020001", 0, nullptr},
-                      {"00010005", 1, nullptr}, {"00010002", 1, nullptr},
-                      {"00010006", 0, nullptr}, {"00030001", 1, "00030001"}};
+  const Ask asks[] = {
+      {"00010001", 0, nullptr},    {"00010002", 1, nullptr}, {"00010003", 0, nullptr},
+      {"00010004", 1, "00010004"}, {"00010005", 1, nullptr}, {"00010007", 0, nullptr},
+      {"00010009", 1, nullptr},    {"00020001", 0, nullptr}, {"00010005", 1, nullptr},
+      {"00010002", 1, nullptr},    {"00010006", 0, nullptr}, {"00030001", 1, "00030001"}};
   for (const Ask& ask : asks) {
     if (ask.logged_before != nullptr) {
       std::vector<LoggedLetter> more = Run("20261209", {ask.logged_before});

@@ -92,7 +92,10 @@ TEST_F(RecmanSafety, BlankTruncationStoresLessAndReadsBackWhole) {
   struct Case {
     std::string record;
     int stored;  // bytes kept in the file
-  } cases[] = {{"a  x      ", 4}, {std::string("b        \0", 10), 10}, {"c.........", 10}, {"d         ", 1},
+  } cases[] = {{"a  x      ", 4},
+               {std::string("b        \0", 10), 10},
+               {"c.........", 10},
+               {"d         ", 1},
                {std::string("e") + std::string(8, ' ') + "\xff", 10}};
   for (const Case& c : cases) ASSERT_EQ(client_.Insert(c.record), 0) << c.record;
   ASSERT_EQ(client_.Get(kOpGetEqual, 0, "d"), 0);
@@ -106,9 +109,9 @@ TEST_F(RecmanSafety, BlankTruncationStoresLessAndReadsBackWhole) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* lengths = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT length(data) FROM records ORDER BY k0", -1, &lengths,
-                               nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "SELECT length(data) FROM records ORDER BY k0", -1, &lengths, nullptr),
+      SQLITE_OK);
   for (const Case& c : cases) {
     ASSERT_EQ(sqlite3_step(lengths), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(lengths, 0), c.stored) << c.record;

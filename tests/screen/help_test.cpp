@@ -292,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LanguageCase{"Catalan", "CAT", "/AJUDA/ZEMBRCAT.HLP", "ZEMBRALO"},
                       LanguageCase{"Spanish", "SPA", "/AJUDA/ZEMBRSPA.HLP", "ZEMBRSPA"},
                       LanguageCase{"GalicianWithoutItsFile", "GLG", "", "ZEMBRALO"},
-                      LanguageCase{"OccitanBesideAnother", "OCI", "/AJUDA/ZEMBRSPA.HLP", "ZEMBRALO"},
+                      LanguageCase{"OccitanBesideAnother", "OCI", "/AJUDA/ZEMBRSPA.HLP",
+                                   "ZEMBRALO"},
                       LanguageCase{"Occitan", "OCI", "/AJUDA/ZEMBROCI.HLP", "ZEMBROCI"},
                       LanguageCase{"UnknownLanguage", "ENG", "/AJUDA/ZEMBRENG.HLP", "ZEMBRALO"}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
+#include "format/config_file.h"
 #include "format/edit_mask.h"
 #include "platform/services.h"
-#include "support/fake_services.h"
-#include "format/config_file.h"
 #include "startup/sample_files.h"
 #include "startup/session.h"
+#include "support/fake_services.h"
 
 namespace zem {
 namespace {

@@ -21,11 +21,11 @@
 #include "tools/vakdata/commands.cpp"
 #include "tools/vakdata/csv.cpp"
 #include "tools/vakdata/data_file.cpp"
+#include "tools/vakdata/init_command.cpp"
+#include "tools/vakdata/installation.cpp"
 #include "tools/vakdata/key_description.cpp"
 #include "tools/vakdata/layout.cpp"
 #include "tools/vakdata/text_lines.cpp"
-#include "tools/vakdata/init_command.cpp"
-#include "tools/vakdata/installation.cpp"
 #include "tools/vakdata/unload_file.cpp"
 
 namespace zem::vakdata {
