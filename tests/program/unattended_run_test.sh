@@ -3,15 +3,7 @@
 # the sample are byte for byte those of the same parameters typed on the screen (the golden
 # run the scripted-console test also matches); each exit code with its reason.
 set -u
-build=$(cd "$1" && pwd)
-source_dir=$(cd "$2" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-check() {  # check <description> <condition...>
-  local what="$1"; shift
-  if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 bash "$source_dir/scripts/make_sample.sh" "$build" "$tmp/root" >/dev/null 2>&1 ||
   { echo "make_sample.sh failed"; exit 1; }
 # run <parameter lines> [options]: the run as cron starts it; out, err and rc left behind.

@@ -2,15 +2,7 @@
 # The README's pictures are those of the current program: they were made from the golden print
 # files as they are now (docs/pictures.sources), and scripts/make_pictures.sh makes them again.
 set -u
-build="$1"
-source_dir="$2"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-check() {  # check <description> <condition...>
-  local what="$1"; shift
-  if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 check "the pictures were made from the current golden print files (run scripts/make_pictures.sh)" \
   bash -c "cd '$source_dir' && sha256sum --quiet -c docs/pictures.sources"

@@ -4,16 +4,14 @@
 # run through it and checks that the job arrives as the PDF of the run. Skipped, with a message,
 # where cupsd is not installed (scripts/setup.sh installs it).
 set -u
-build="$1"
-source_dir="${2:-$(cd "$(dirname "$0")/../.." && pwd)}"
-vakprint="$(cd "$build" && pwd)/vakprint"
+source "$(dirname "$0")/../support/checks.sh"
+vakprint="$build/vakprint"
 [ -x "$vakprint" ] || { echo "vakprint not built at $vakprint"; exit 1; }
 cupsd=$(command -v cupsd || ls /usr/sbin/cupsd 2>/dev/null)
 if [ -z "$cupsd" ] || ! command -v lpadmin >/dev/null || ! command -v pdfinfo >/dev/null; then
   echo "SKIP - cupsd, lpadmin or pdfinfo is not installed (the cups and poppler-utils packages)"
   exit 0
 fi
-tmp=$(mktemp -d)
 chmod 755 "$tmp"
 cupsd_pid=
 cleanup() {
@@ -21,11 +19,6 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-failures=0
-check() {  # check <description> <condition...>
-  local what="$1"; shift
-  if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
-}
 
 mkdir -p "$tmp"/{conf,spool/tmp,cache,state,log,out,work}
 chmod 1777 "$tmp/out"

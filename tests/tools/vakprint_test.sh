@@ -3,16 +3,9 @@
 # and that a missing, malformed or incomplete print file ends with a message and exit code 1
 # without changing the previous output.
 set -u
-build="$1"
-vakprint="$(cd "$build" && pwd)/vakprint"
+source "$(dirname "$0")/../support/checks.sh"
+vakprint="$build/vakprint"
 [ -x "$vakprint" ] || { echo "vakprint not built at $vakprint"; exit 1; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-check() {  # check <description> <condition...>
-  local what="$1"; shift
-  if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
-}
 
 # Case 1: VAKTMP names the work directory.
 mkdir -p "$tmp/work"
