@@ -15,6 +15,7 @@
 
 #include "platform/cp850.h"
 #include "platform/files.h"
+#include "support/label_boxes.h"
 #include "support/sample_root.h"
 #include "tools/vakprint/spool/page_model.h"
 #include "tools/vakprint/spool/pdf_render.h"
@@ -33,17 +34,6 @@ std::string Output(const std::string& command, const fs::path& output) {
   return ReadAll(output);
 }
 
-std::string Unescaped(std::string text) {
-  const std::pair<const char*, const char*> entities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, plain] : entities) {
-    for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
-      text.replace(at, std::strlen(entity), plain);
-    }
-  }
-  return text;
-}
-
 // The UTF-8 characters of a text, one string each.
 std::vector<std::string> Characters(const std::string& utf8) {
   std::vector<std::string> out;
@@ -56,39 +46,32 @@ std::vector<std::string> Characters(const std::string& utf8) {
   return out;
 }
 
-// Puts the words pdftotext found (with their boxes) back on the printer's grid, page by page,
-// as the plain-text rendering writes pages.
-std::string TextFromBoxes(const std::string& xhtml, const std::vector<long>& page_lines,
+// Puts the words pdftotext found back on the printer's grid, page by page, as the plain-text
+// rendering writes pages.
+std::string TextFromWords(const testing::PdfWords& pdf, const std::vector<long>& page_lines,
                           double paper_width, double paper_height) {
   const double margin = PdfRenderer::kMarginPoints;
   const double cell = (paper_width - 2 * margin) / PdfRenderer::kColumns;
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  std::vector<std::map<long, std::vector<std::string>>> pages(std::max(pdf.pages, 0));
+  for (const testing::PdfWord& word : pdf.words) {
+    const double line_height = (paper_height - 2 * margin) / page_lines.at(word.page);
+    const long column = std::lround((word.x_min - margin) / cell);
+    const long line = std::lround((word.y_min - margin) / line_height);
+    std::vector<std::string>& row = pages.at(word.page)[line];
+    const std::vector<std::string> characters = Characters(word.text);
+    if (row.size() < column + characters.size()) row.resize(column + characters.size(), " ");
+    std::copy(characters.begin(), characters.end(), row.begin() + column);
+  }
   std::string text;
-  size_t page = 0;
-  size_t from = xhtml.find("<page ");
-  while (from != std::string::npos) {
-    size_t next = xhtml.find("<page ", from + 1);
-    std::string body = xhtml.substr(from, next == std::string::npos ? next : next - from);
-    const double line_height = (paper_height - 2 * margin) / page_lines.at(page);
-    std::map<long, std::vector<std::string>> rows;
-    for (std::sregex_iterator m(body.begin(), body.end(), word), end; m != end; ++m) {
-      const long column = std::lround((std::stod((*m)[1]) - margin) / cell);
-      const long line = std::lround((std::stod((*m)[2]) - margin) / line_height);
-      std::vector<std::string>& row = rows[line];
-      std::vector<std::string> characters = Characters(Unescaped((*m)[3]));
-      if (row.size() < column + characters.size()) row.resize(column + characters.size(), " ");
-      std::copy(characters.begin(), characters.end(), row.begin() + column);
-    }
+  for (size_t page = 0; page < pages.size(); ++page) {
     if (page > 0) text += '\f';
     long line = 0;
-    for (const auto& [at, row] : rows) {
+    for (const auto& [at, row] : pages[page]) {
       for (; line < at; ++line) text += '\n';
       for (const std::string& c : row) text += c;
       text += '\n';
       line = at + 1;
     }
-    ++page;
-    from = next;
   }
   return text;
 }
@@ -146,8 +129,10 @@ TEST_P(PdfGoldenTest, PagesAndTextComeBack) {
     std::ostringstream size;
     size << "Page size:       " << paper.width << " x " << paper.height << " pts";
     EXPECT_NE(info.find(size.str()), std::string::npos) << info;
-    const std::string boxes = Output("pdftotext -bbox " + pdf.string() + " -", dir_ / "boxes.html");
-    EXPECT_EQ(TextFromBoxes(boxes, lengths, paper.width, paper.height), expected) << paper_name;
+    EXPECT_EQ(
+        TextFromWords(testing::ReadPdfWords(pdf.string()), lengths, paper.width, paper.height),
+        expected)
+        << paper_name;
   }
 }
 
@@ -169,8 +154,9 @@ TEST_F(PdfGoldenTest, StyleSwitchesKeepTheColumns) {
   ASSERT_TRUE(text.ok) << text.error;
   const Paper paper = PaperNamed("a4");
   const fs::path pdf = Render(print_file, paper);
-  const std::string boxes = Output("pdftotext -bbox " + pdf.string() + " -", dir_ / "boxes.html");
-  EXPECT_EQ(TextFromBoxes(boxes, PageLengths(print_file), paper.width, paper.height), text.text);
+  EXPECT_EQ(TextFromWords(testing::ReadPdfWords(pdf.string()), PageLengths(print_file), paper.width,
+                          paper.height),
+            text.text);
 }
 
 TEST(PaperTest, KnownNamesAndA4Otherwise) {
