@@ -140,7 +140,25 @@ std::string MailingRun::ReadExclusions() {
   return {};
 }
 
+bool MailingRun::ReadFailed(int16_t status, const char* file_name) {
+  if (status == kStatusOk || status == kStatusEndOfFile || status == kStatusKeyNotFound) {
+    return false;
+  }
+  if (walk_problem_.empty()) {
+    walk_problem_ = Translate("NO ES POT LLEGIR EL FITXER DE DADES ") + file_name + " (" +
+                    std::to_string(status) + ")";
+  }
+  return true;
+}
+
+void MailingRun::ReportWalkProblem(RunReport& report) const {
+  if (walk_problem_.empty() || !report.Problem.empty()) return;
+  report.Problem = walk_problem_;
+  Tell(walk_problem_);
+}
+
 void MailingRun::Walk(const std::function<bool(SelectedUnit&)>& visit) {
+  walk_problem_.clear();
   // Units that must be left out cannot be told: nothing is kept.
   if (!ReadExclusions().empty()) return;
   const MailingParameters& p = parameters_;
@@ -163,7 +181,10 @@ void MailingRun::Walk(const std::function<bool(SelectedUnit&)>& visit) {
       if (in_range && !excluded) {
         // Labels keep their receipts too: the letter log names them, and a unit's level
         // counts from its oldest one.
-        ScanReceipts(files.Receipts, code, wanted, true, unit_, p.MinimumAge, p.LetterDate);
+        // A unit whose receipts could not all be read is not written with short counts.
+        const int16_t scanned =
+            ScanReceipts(files.Receipts, code, wanted, true, unit_, p.MinimumAge, p.LetterDate);
+        if (ReadFailed(scanned, kReceiptsFileName)) return;
         const bool within_limits =
             unit_.ReceiptCount >= p.MinCount && unit_.ReceiptCount <= p.MaxCount &&
             unit_.ReceiptTotal >= p.MinTotal && unit_.ReceiptTotal <= p.MaxTotal;
@@ -181,8 +202,10 @@ void MailingRun::Walk(const std::function<bool(SelectedUnit&)>& visit) {
       }
       unit_status = MoveRecords(files.Units, 1);
     }
+    if (ReadFailed(unit_status, kUnitsFileName)) return;
     property_status = MoveRecords(files.Properties, 1);
   }
+  ReadFailed(property_status, kPropertiesFileName);
 }
 
 std::vector<SelectedUnit> MailingRun::Select() {
@@ -242,12 +265,14 @@ RunReport MailingRun::Run() {
     if (output.open()) Walk([&output](SelectedUnit& unit) { return output.Write(unit); });
     output.End();
   }
+  ReportWalkProblem(report);
   Spool(report);
   return report;
 }
 
 RunReport MailingRun::Run(const std::vector<SelectedUnit>& units) {
   RunReport report = Produce(units);
+  ReportWalkProblem(report);
   Spool(report);
   return report;
 }

@@ -83,6 +83,11 @@ class MailingRun {
   // The walk keeps the excluded units too (for a review that shows them as excluded).
   bool KeepExcluded = false;
 
+  // Why the last walk stopped short: a read of a data file failed (a file another process
+  // holds, a damaged one), in the operator's language; empty when it read to the end. A run
+  // reports it as its problem and spools the output of the units before it.
+  const std::string& walk_problem() const { return walk_problem_; }
+
   // Walk, output and spooler in one pass.
   RunReport Run();
   // Output of `units` and spooler.
@@ -91,6 +96,10 @@ class MailingRun {
  private:
   class Output;
   void Tell(const std::string& text) const;
+  // Notes a read of the walk that ended otherwise than at the end of its records; true then.
+  bool ReadFailed(int16_t status, const char* file_name);
+  // Makes the walk's problem the report's (unless it has one already), and tells it.
+  void ReportWalkProblem(RunReport& report) const;
 
   MailingParameters parameters_;
   MailingResources resources_;
@@ -100,6 +109,7 @@ class MailingRun {
   std::string property_room_, unit_room_;          // short records padded with blanks
   std::map<std::string, Exclusion> excluded_;      // by unit code
   std::optional<std::string> exclusions_problem_;  // set once they were read
+  std::string walk_problem_;
 };
 
 }  // namespace zem

@@ -8,8 +8,9 @@
 
 namespace zem {
 
-void ScanReceipts(int16_t receipts_file, std::string_view unit_code, std::string_view wanted,
-                  bool listed, SelectedUnit& unit, int minimum_age, std::string_view letter_date) {
+int16_t ScanReceipts(int16_t receipts_file, std::string_view unit_code, std::string_view wanted,
+                     bool listed, SelectedUnit& unit, int minimum_age,
+                     std::string_view letter_date) {
   const std::string letter(letter_date);
   unit.ReceiptCount = 0;
   unit.ReceiptTotal = 0;
@@ -17,7 +18,7 @@ void ScanReceipts(int16_t receipts_file, std::string_view unit_code, std::string
   int16_t status = FindByKey(receipts_file, 0, unit_code, 1);
   while (status == 0) {
     const ReceiptRecord receipt(RecordArea(receipts_file));
-    if (receipt.UnitCode().compare(unit_code) > 0) break;
+    if (receipt.UnitCode().compare(unit_code) > 0) return kStatusOk;
     if (StateSelected(receipt.State(), wanted) &&
         (minimum_age <= 0 || ReceiptOldEnough(std::string(receipt.Date()), letter, minimum_age))) {
       const int32_t amount = receipt.Amount();
@@ -30,6 +31,7 @@ void ScanReceipts(int16_t receipts_file, std::string_view unit_code, std::string
     }
     status = MoveRecords(receipts_file, 1);
   }
+  return status;
 }
 
 }  // namespace zem

@@ -489,6 +489,46 @@ TEST_F(MailingTest, SpoolerRunsAfterEveryRunEvenWithNothingSelected) {
   EXPECT_EQ(Printing().File, nullptr);  // closed before the spooler ran
 }
 
+// A read of the walk that fails (a record another process holds, a damaged file) stops the run
+// there: it reports the file and status, never writes a unit whose receipts were not all read,
+// and spools what it wrote before (as after a letter that could not be produced). Each of the
+// walk's record reads fails in turn.
+TEST_F(MailingTest, AFailedReadStopsTheRunAndIsReported) {
+  services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0\r\n");
+  parameters_.TemplateName = "CARTA";
+  const RunReport whole = NewRun().Run();
+  ASSERT_TRUE(whole.Succeeded());
+  const size_t reads = records_.calls.size();
+  for (size_t failing = 1;; ++failing) {
+    SCOPED_TRACE("read " + std::to_string(failing) + " fails");
+    size_t seen = 0;
+    const size_t first_call = records_.calls.size();
+    testing::Answer locked;
+    locked.Status = kStatusFileLocked;
+    records_.on_call = [&](testing::RecordedCall& call) {
+      const bool read = call.Operation == kOpGetNext || call.Operation == kOpGetGreaterOrEqual;
+      if (read && ++seen == failing) records_.answers.push_back(locked);
+    };
+    const size_t spooled = services_.processes.calls.size();
+    const RunReport report = NewRun().Run();
+    records_.on_call = nullptr;
+    if (seen < failing) break;  // no read left to fail
+    ASSERT_LE(records_.calls.size() - first_call, reads);
+    EXPECT_FALSE(report.Succeeded());
+    EXPECT_NE(report.Problem.find("NO ES POT LLEGIR EL FITXER DE DADES DADES\\"), std::string::npos)
+        << report.Problem;
+    EXPECT_NE(report.Problem.find("(85)"), std::string::npos) << report.Problem;
+    // What was written is the whole run's beginning, each unit with all its receipts.
+    ASSERT_LE(report.Units.size(), whole.Units.size());
+    for (size_t i = 0; i < report.Units.size(); ++i) {
+      EXPECT_EQ(report.Units[i].Code, whole.Units[i].Code);
+      EXPECT_EQ(report.Units[i].ReceiptCount, whole.Units[i].ReceiptCount);
+      EXPECT_EQ(report.Units[i].ReceiptTotal, whole.Units[i].ReceiptTotal);
+    }
+    EXPECT_EQ(services_.processes.calls.size(), spooled + 1);
+  }
+}
+
 TEST_F(MailingTest, UnwritablePrintFileIsReportedAndNotSpooled) {
   services_.files.AddFile("/root/TEXTOS/CARTA.txt", "@DES0\r\n");
   parameters_.TemplateName = "CARTA";
