@@ -16,7 +16,7 @@
 #include "platform/services.h"
 #include "startup/session.h"
 #include "support/fake_services.h"
-#include "support/temp_dir.h"
+#include "support/letter_log_fixture.h"
 
 namespace zem::testing {
 namespace {
@@ -55,14 +55,10 @@ struct SelectionCase {
 };
 
 // A letter log in which unit 1.1 is at level 3 and unit 1.2 paid an old debt.
-class DunningLog : public ::testing::Test {
+class DunningLog : public LetterLogFixture {
  protected:
   void SetUp() override {
-    ResetProgramState();
-    platform::Current().files = &host_files_;
-    services_.SetRecords(&library_);
-    Session().RootDir = dir_.path() + "/";
-    std::filesystem::create_directories(dir_.File("DADES"));
+    LetterLogFixture::SetUp();
     // Unit 1.1 had letters on 1 November and 1 December; unit 1.2 one in March, about a debt
     // it paid since.
     // One letter per run: a run writes to a unit once.
@@ -76,16 +72,6 @@ class DunningLog : public ::testing::Test {
       ASSERT_EQ(log_.WriteRun(earlier, {}, &run), 0);
     }
   }
-  void TearDown() override {
-    log_.Close();
-    ResetProgramState();
-  }
-
-  platform::FakeServices services_;
-  platform::HostFileSystem host_files_;
-  platform::LibraryRecordManager library_{&host_files_};
-  TempDir dir_;
-  LetterLog log_{dir_.path() + "/DADES\\CartesV"};
 };
 
 class DunningOfAUnit : public DunningLog, public ::testing::WithParamInterface<SelectionCase> {};

@@ -14,7 +14,7 @@
 #include "platform/services.h"
 #include "startup/session.h"
 #include "support/fake_services.h"
-#include "support/temp_dir.h"
+#include "support/letter_log_fixture.h"
 
 namespace zem::testing {
 namespace {
@@ -153,32 +153,13 @@ TEST(LetterLogDigest, DependsOnEveryKeyAndTheirOrder) {
 }
 
 // A log in a temporary installation, over the real record manager.
-class LogFileTest : public ::testing::Test {
+class LogFileTest : public LetterLogFixture {
  protected:
-  void SetUp() override {
-    ResetProgramState();
-    platform::Current().files = &host_files_;
-    services_.SetRecords(&library_);
-    Session().RootDir = dir_.path() + "/";
-    std::filesystem::create_directories(dir_.File("DADES"));
-    std::filesystem::create_directories(dir_.File("ddf"));
-  }
-  void TearDown() override {
-    log_.Close();
-    ResetProgramState();
-  }
-
   std::vector<LoggedLetter> Run(const char* letter_date, std::vector<const char*> units) {
     std::vector<LoggedLetter> letters;
     for (const char* unit : units) letters.push_back(Letter(unit, letter_date));
     return letters;
   }
-
-  platform::FakeServices services_;
-  platform::HostFileSystem host_files_;
-  platform::LibraryRecordManager library_{&host_files_};
-  TempDir dir_;
-  LetterLog log_{dir_.path() + "/DADES\\CartesV"};
 };
 
 TEST_F(LogFileTest, FirstUseMakesTheFileWithoutADictionary) {
