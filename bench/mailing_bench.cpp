@@ -427,23 +427,30 @@ void EmptyLetterLog(const fs::path& root, const std::string& print_file) {
   fs::remove(print_file);
 }
 
-// A letter run with its letter log, on a log emptied first (every unit at level 1, as a first
-// run finds it, the log made on first use): levels read for every kept unit, the run logged
-// and its print file kept.
-RunReport LoggedLetterRun(testing::SampleInstallation& installation) {
+// A letter run with its letter log: levels read for every kept unit, the run logged and its
+// print file kept.
+LoggedRun LoggedLetterRun(testing::SampleInstallation& installation) {
   MailingRun run(installation.parameters, SessionResources(installation.letterhead),
                  installation.merge);
   const LoggedRun logged =
-      RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r) { return r.Run(); });
+      RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r, LetterLog&) { return r.Run(); });
   if (logged.LogFailed() || logged.Log.Run == 0) std::fprintf(stderr, "the run was not logged\n");
-  return logged.Report;
+  return logged;
 }
 
+// What the letter log holds when a logged run starts.
+enum class LogBefore {
+  kNoLog,      // the run keeps no log
+  kNone,       // no log yet: a first run, which makes the log (every unit at level 1)
+  kEarlierRun  // the log holds an earlier run of the same letters (every unit at level 2)
+};
+
 // Runs letters (or labels) once over the portfolio: range(0) properties, range(1) receipts per
-// unit (default 20), range(2) the last property of the run (default all). With `logged`, the
+// unit (default 20), range(2) the last property of the run (default all). With a log, the
 // letter run keeps its letter log; the same run without the log goes first, so that the log's
 // own cost per letter is measured in the same process.
-void TimeRun(benchmark::State& state, bool letters, bool logged = false) {
+void TimeRun(benchmark::State& state, bool letters, LogBefore log = LogBefore::kNoLog) {
+  const bool logged = log != LogBefore::kNoLog;
   const int properties = static_cast<int>(state.range(0));
   const int receipts = state.range(1) > 0 ? static_cast<int>(state.range(1)) : kReceiptsPerUnit;
   const int last_property = static_cast<int>(state.range(2));
@@ -466,12 +473,19 @@ void TimeRun(benchmark::State& state, bool letters, bool logged = false) {
       unlogged_cpu = CpuSeconds() - unlogged_start;
       g_merge_sizes.clear();
       EmptyLetterLog(root, installation->PrintFile());
+      if (log == LogBefore::kEarlierRun) LoggedLetterRun(*installation);
     }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = CpuSeconds();
     const long switches_start = VoluntarySwitches();
-    const RunReport report = logged ? LoggedLetterRun(*installation) : installation->Run();
+    int log_run = 0;
+    const RunReport report = [&] {
+      if (!logged) return installation->Run();
+      const LoggedRun run = LoggedLetterRun(*installation);
+      log_run = run.Log.Run;
+      return run.Report;
+    }();
     const double run_seconds = Seconds(start);
     const double run_cpu = CpuSeconds() - cpu_start;
     const long run_switches = VoluntarySwitches() - switches_start;
@@ -500,6 +514,7 @@ void TimeRun(benchmark::State& state, bool letters, bool logged = false) {
       state.counters["log_us_per_letter_cpu"] = Micro(run_cpu - unlogged_cpu) / units;
       state.counters["log_share_of_run"] = (run_cpu - unlogged_cpu) / unlogged_cpu;
       state.counters["unlogged_cpu_ratio_to_read_write"] = unlogged_cpu / floor_cpu;
+      state.counters["log_run_number"] = log_run;
     }
     state.counters["print_file_MB"] = static_cast<double>(print_bytes) / 1e6;
     platform::Current().files = &installation->host.files;
@@ -524,7 +539,10 @@ void BM_LabelRun(benchmark::State& state) {
   TimeRun(state, false);
 }
 void BM_LetterRunLogged(benchmark::State& state) {
-  TimeRun(state, true, true);
+  TimeRun(state, true, LogBefore::kNone);
+}
+void BM_LetterRunLoggedAgain(benchmark::State& state) {
+  TimeRun(state, true, LogBefore::kEarlierRun);
 }
 // The rows of the cost table (letters).
 void BM_LetterCost(benchmark::State& state) {
@@ -567,6 +585,11 @@ BENCHMARK(BM_LetterRun)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_LetterRunLogged)
+    ->Args({100, 0, 0})
+    ->Args({1000, 0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_LetterRunLoggedAgain)
     ->Args({100, 0, 0})
     ->Args({1000, 0, 0})
     ->Iterations(1)

@@ -31,12 +31,9 @@ void LetterLog::Close() {
   gap_known_ = false;
 }
 
-int16_t LetterLog::ReadWhile(int16_t key_number, const std::string& key, size_t at,
-                             std::vector<LoggedLetter>* letters, std::string* next_key) {
-  letters->clear();
-  int16_t status = Open();
-  if (status != kStatusOk) return status;
-  status = FindByKey(kLetterLogFileId, key_number, key, 1);
+int16_t LetterLog::ReadOn(const std::string& key, size_t at, std::vector<LoggedLetter>* letters,
+                          std::string* next_key) {
+  int16_t status = kStatusOk;
   while (status == kStatusOk && RecordArea(kLetterLogFileId).compare(at, key.size(), key) == 0) {
     letters->push_back(DecodeLogRecord(RecordArea(kLetterLogFileId)));
     status = MoveRecords(kLetterLogFileId, 1);
@@ -49,17 +46,37 @@ int16_t LetterLog::ReadWhile(int16_t key_number, const std::string& key, size_t 
   return status == kStatusOk || status == kStatusEndOfFile ? kStatusOk : status;
 }
 
+int16_t LetterLog::ReadWhile(int16_t key_number, const std::string& key, size_t at,
+                             std::vector<LoggedLetter>* letters, std::string* next_key) {
+  letters->clear();
+  int16_t status = Open();
+  if (status != kStatusOk) return status;
+  on_gap_end_ = false;
+  status = FindByKey(kLetterLogFileId, key_number, key, 1);
+  if (status == kStatusOk) return ReadOn(key, at, letters, next_key);
+  if (next_key != nullptr) next_key->clear();
+  return status == kStatusEndOfFile ? kStatusOk : status;
+}
+
 int16_t LetterLog::UnitHistory(const std::string& unit_code, std::vector<LoggedLetter>* history) {
   const std::string key = LogKeyByUnit(unit_code);
   if (gap_known_ && key > gap_from_ && (gap_to_.empty() || key < gap_to_)) {
     history->clear();
     return kStatusOk;
   }
-  gap_known_ = false;
   std::string next;
-  const int16_t status = ReadWhile(0, key, 0, history, &next);
-  if (status == kStatusOk) {
-    gap_known_ = true;
+  int16_t status;
+  if (gap_known_ && on_gap_end_ && key == gap_to_) {
+    // The log stands on this unit's first record: the walk goes on from it (served from what
+    // the record manager read ahead) instead of a new lookup.
+    history->clear();
+    status = ReadOn(key, 0, history, &next);
+  } else {
+    status = ReadWhile(0, key, 0, history, &next);
+  }
+  gap_known_ = status == kStatusOk;
+  on_gap_end_ = gap_known_ && !next.empty();
+  if (gap_known_) {
     gap_from_ = key;
     gap_to_ = std::move(next);
   }
@@ -72,6 +89,7 @@ int16_t LetterLog::RunLetters(int32_t run, std::vector<LoggedLetter>* letters) {
 
 int16_t LetterLog::CountRun(int32_t run, size_t most, size_t* count) {
   *count = 0;
+  on_gap_end_ = false;
   const std::string key = LogKeyByRun(run);
   int16_t status = FindByKey(kLetterLogFileId, 1, key, 1);
   while (status == kStatusOk && *count < most &&
@@ -86,6 +104,7 @@ int16_t LetterLog::LastRun(int32_t* run) {
   *run = 0;
   int16_t status = Open();
   if (status != kStatusOk) return status;
+  on_gap_end_ = false;
   // The last record along key 1 (run number, unit code) holds the highest run number.
   status = FindByKey(kLetterLogFileId, 1, std::string(8, '\xff'), -1);
   if (status == kStatusEndOfFile || status == kStatusKeyNotFound) return kStatusOk;

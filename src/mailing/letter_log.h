@@ -39,7 +39,8 @@ class LetterLog {
 
   // The unit's logged letters and labels in letter-date order. Units asked in code order (as
   // a run walks them) cost one lookup each only where the log has records: a lookup that finds
-  // none lands on the next unit that has some, and the units before it need none.
+  // none lands on the next unit that has some, and the units before it need none; the unit it
+  // lands on needs no lookup either, its records are read on from there.
   int16_t UnitHistory(const std::string& unit_code, std::vector<LoggedLetter>* history);
   // The letters and labels of run `run`, in unit order.
   int16_t RunLetters(int32_t run, std::vector<LoggedLetter>* letters);
@@ -66,6 +67,9 @@ class LetterLog {
   // empty at the end of the file.
   int16_t ReadWhile(int16_t key_number, const std::string& key, size_t at,
                     std::vector<LoggedLetter>* letters, std::string* next_key = nullptr);
+  // The same from the log's current record on.
+  int16_t ReadOn(const std::string& key, size_t at, std::vector<LoggedLetter>* letters,
+                 std::string* next_key);
 
   std::string name_;
   std::string record_;
@@ -76,6 +80,9 @@ class LetterLog {
   bool gap_known_ = false;
   std::string gap_from_;
   std::string gap_to_;
+  // The log's current record is still the first of unit gap_to_, where the last history read
+  // stopped: nothing moved it since (every other read and every write forgets this).
+  bool on_gap_end_ = false;
 };
 
 }  // namespace zem

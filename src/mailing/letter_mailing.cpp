@@ -56,9 +56,10 @@ void RunLetterMailing(const ParameterScreen& screen) {
     }
     MailingRun run(*parameters, SessionResources(letterhead), merge);
     const bool review = parameters->Review;
-    const LoggedRun logged = RunWithLetterLog(run, SessionLetterLog(), [review](MailingRun& r) {
-      return review ? ReviewAndRun(r).value_or(RunReport{}) : r.Run();
-    });
+    const LoggedRun logged =
+        RunWithLetterLog(run, SessionLetterLog(), [review](MailingRun& r, LetterLog& log) {
+          return review ? ReviewAndRun(r, log).value_or(RunReport{}) : r.Run();
+        });
     if (logged.Refused()) {
       ShowMessageAndWait(12, logged.Report.Problem);
       continue;

@@ -7,7 +7,7 @@
 namespace zem {
 
 LoggedRun RunWithLetterLog(MailingRun& run, const LetterLogSettings& settings,
-                           const std::function<RunReport(MailingRun&)>& perform) {
+                           const RunPerformer& perform) {
   LoggedRun result;
   const MailingParameters& parameters = run.parameters();
   const platform::WallTime moment = platform::Time().Now();
@@ -27,7 +27,7 @@ LoggedRun RunWithLetterLog(MailingRun& run, const LetterLogSettings& settings,
   run.OnSelected = [&before, &dunning](SelectedUnit& unit) {
     return (!before || before(unit)) && dunning.Apply(unit);
   };
-  result.Report = perform(run);
+  result.Report = perform(run, log);
   run.OnSelected = before;
 
   const RunReport& report = result.Report;

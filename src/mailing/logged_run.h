@@ -30,10 +30,12 @@ struct LoggedRun {
 // Runs `run` with its letter log: as units are kept, each gets its level (and the template of
 // its level, and the minimum level is applied) from the log; once the spooler returned for a
 // run whose whole output reached it, the letters and labels written are logged with the print
-// file kept. `perform` does the run itself (run.Run(), or a selection reviewed before Run(units)).
+// file kept. `perform` does the run itself (run.Run(), or a selection reviewed before Run(units))
+// and is handed the run's log, from which a review reads what it shows of each unit's letters.
 // A log that cannot be read refuses a run that needs levels (templates by level, a minimum
 // level above 1); any other run goes on at level 1 and its log is then reported as failed.
+using RunPerformer = std::function<RunReport(MailingRun&, LetterLog&)>;
 LoggedRun RunWithLetterLog(MailingRun& run, const LetterLogSettings& settings,
-                           const std::function<RunReport(MailingRun&)>& perform);
+                           const RunPerformer& perform);
 
 }  // namespace zem

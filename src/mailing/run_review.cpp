@@ -6,7 +6,6 @@
 #include "mailing/dunning_levels.h"
 #include "mailing/letter_log.h"
 #include "mailing/receipt_scan.h"
-#include "platform/services.h"
 #include "screen/message.h"
 #include "startup/catalogue.h"
 #include "startup/session.h"
@@ -78,10 +77,8 @@ std::vector<ProposalLine> ProposalLines(const std::vector<SelectedUnit>& units,
   return lines;
 }
 
-bool AddLetterLog(const std::vector<SelectedUnit>& units, std::vector<ProposalLine>& lines) {
-  // The review reads the log where it is; it never makes one.
-  if (!platform::Files().Exists(Session().RootDir + kLetterLogName + ".dat")) return false;
-  LetterLog log(Session().RootDir + kLetterLogName);
+bool AddLetterLog(LetterLog& log, const std::vector<SelectedUnit>& units,
+                  std::vector<ProposalLine>& lines) {
   if (log.Open() != 0) return false;
   const int highest =
       ReadLevelTemplates(Session().RootDir + "Nera.ini", Session().Language).Highest();
@@ -109,7 +106,7 @@ std::vector<SelectedUnit> UnitsToSend(std::vector<SelectedUnit> units,
   return sent;
 }
 
-std::optional<RunReport> ReviewAndRun(MailingRun& run) {
+std::optional<RunReport> ReviewAndRun(MailingRun& run, LetterLog& log) {
   const std::string problem = run.ReadExclusions();
   if (!problem.empty()) {
     ShowMessageAndWait(12, problem);
@@ -118,7 +115,7 @@ std::optional<RunReport> ReviewAndRun(MailingRun& run) {
   run.KeepExcluded = true;
   std::vector<SelectedUnit> units = run.Select();
   std::vector<ProposalLine> lines = ProposalLines(units, run.Exclusions());
-  const bool with_log = AddLetterLog(units, lines);
+  const bool with_log = AddLetterLog(log, units, lines);
   if (!RunReviewList(lines, with_log, Actions(run))) return std::nullopt;
   return run.Run(UnitsToSend(std::move(units), lines));
 }

@@ -177,7 +177,7 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   resources.Tell = merge.Reporter;
   MailingRun run(parameters, resources, merge);
   const LoggedRun logged =
-      RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r) { return r.Run(); });
+      RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r, LetterLog&) { return r.Run(); });
   const RunReport& report = logged.Report;
   if (logged.Refused()) err << "zembralo: " << Utf8(report.Problem) << "\n";
   if (logged.LogFailed() && !logged.Refused()) {

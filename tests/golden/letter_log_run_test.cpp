@@ -16,6 +16,7 @@
 #include "mailing/logged_run.h"
 #include "mailing/reprint.h"
 #include "mailing/run_archive.h"
+#include "mailing/run_review.h"
 #include "platform/services.h"
 #include "recman/btrcall.h"
 #include "recman/status.h"
@@ -80,10 +81,12 @@ class LetterLogRunTest : public ::testing::Test {
     root_.reset();
   }
 
-  LoggedRun Run(const char* letter_date) {
+  LoggedRun Run(
+      const char* letter_date,
+      const RunPerformer& perform = [](MailingRun& r, LetterLog&) { return r.Run(); }) {
     installation_->parameters.LetterDate = PackDigits(letter_date);
     MailingRun run(installation_->parameters, Resources(), installation_->merge);
-    return RunWithLetterLog(run, SessionLetterLog(), [](MailingRun& r) { return r.Run(); });
+    return RunWithLetterLog(run, SessionLetterLog(), perform);
   }
   std::vector<LoggedLetter> Logged(int32_t run) {
     LetterLog log(Session().RootDir + kLetterLogName);
@@ -155,8 +158,18 @@ TEST_F(LetterLogRunTest, EscalatesPrintsAgainAndLogsOnlyWhatReachedTheSpooler) {
     ASSERT_FALSE(newcomer.empty());
     AddPending(receipts, newcomer, PackDigits("20261201"));
   }
+  // The second run is reviewed first: the review shows each unit's level and last letter, as
+  // the run itself then finds them.
   installation_->parameters.TemplateByLevel = true;
-  const LoggedRun second = Run("20261209");
+  std::map<std::string, ProposalLine> reviewed;
+  const LoggedRun second = Run("20261209", [&reviewed](MailingRun& r, LetterLog& log) {
+    r.KeepExcluded = true;
+    const std::vector<SelectedUnit> units = r.Select();
+    std::vector<ProposalLine> lines = ProposalLines(units, r.Exclusions());
+    EXPECT_TRUE(AddLetterLog(log, units, lines));
+    for (const ProposalLine& line : lines) reviewed[line.Unit] = line;
+    return r.Run(UnitsToSend(units, lines));
+  });
   ASSERT_EQ(second.Log.Status, 0) << second.Log.Reason;
   ASSERT_EQ(second.Log.Run, 2);
   std::map<std::string, LoggedLetter> run2;
@@ -165,11 +178,15 @@ TEST_F(LetterLogRunTest, EscalatesPrintsAgainAndLogsOnlyWhatReachedTheSpooler) {
   ASSERT_EQ(run2.count(newcomer), 1u);
   EXPECT_EQ(run2[newcomer].Level, 1);
   EXPECT_EQ(run2[newcomer].Template, "RECCAT");
+  EXPECT_EQ(reviewed[newcomer].Level, 1);
+  EXPECT_EQ(reviewed[newcomer].LastLetter, "");
   for (const UnitReport& unit : first.Report.Units) {
     if (unit.Code == paid) continue;
     ASSERT_EQ(run2.count(unit.Code), 1u);
     EXPECT_EQ(run2[unit.Code].Level, 2);
     EXPECT_EQ(run2[unit.Code].Template, "SEGCAT");
+    EXPECT_EQ(reviewed[unit.Code].Level, 2);
+    EXPECT_EQ(reviewed[unit.Code].LastLetter, PackDigits("20261208"));
   }
   EXPECT_EQ(run2.size(), written);  // one paid, one new
 

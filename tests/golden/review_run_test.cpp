@@ -8,9 +8,11 @@
 
 #include "format/dates.h"
 #include "mailing/exclusions.h"
+#include "mailing/letter_log.h"
 #include "mailing/letter_mailing.h"
 #include "mailing/mailing_run.h"
 #include "mailing/run_review.h"
+#include "startup/session.h"
 #include "support/sample_installation.h"
 #include "support/sample_root.h"
 
@@ -108,7 +110,8 @@ TEST_F(ReviewRunTest, LinesLeftOutPrintAsARangeWithoutThem) {
   EXPECT_EQ(Codes(reviewed), Codes(ranged));
   EXPECT_EQ(reviewed.Units.size(), units.size() - 2);
   // The sample's letter log is empty: every unit is at its first level, with no last letter.
-  ASSERT_TRUE(AddLetterLog(units, lines));
+  LetterLog log(Session().RootDir + kLetterLogName);
+  ASSERT_TRUE(AddLetterLog(log, units, lines));
   for (const ProposalLine& line : lines) {
     EXPECT_EQ(line.Level, 1);
     EXPECT_TRUE(line.LastLetter.empty());

@@ -195,29 +195,44 @@ TEST_F(LogFileTest, RunsTakeConsecutiveNumbersAndAUnitsHistoryComesInDateOrder) 
 }
 
 // Histories asked one unit after another, as a run walks them (mostly in code order): the
-// units between two that have records need no lookup, and yet every answer is the log's.
+// units between two that have records need no lookup, the unit a lookup lands on is read on
+// from there, and yet every answer is the log's, also after the log was read or written
+// elsewhere in between.
 TEST_F(LogFileTest, UnitHistoriesInAnyOrderAndAfterAWrite) {
   std::vector<LoggedLetter> first = Run("20261208", {"00010002", "00010005", "00010009"});
   int32_t run = 0;
   ASSERT_EQ(log_.WriteRun(first, {}, &run), 0);
+  std::vector<LoggedLetter> second = Run("20261209", {"00010009"});
+  ASSERT_EQ(log_.WriteRun(second, {}, &run), 0);
   struct Ask {
     const char* unit;
     size_t letters;
-    const char* logged_before;  // a unit logged in a further run before asking; null: none
+    const char* logged_before = nullptr;  // a unit logged in a further run before asking
+    bool read_before = false;             // the log read along the run key before asking
   };
-  const Ask asks[] = {
-      {"00010001", 0, nullptr},    {"00010002", 1, nullptr}, {"00010003", 0, nullptr},
-      {"00010004", 1, "00010004"}, {"00010005", 1, nullptr}, {"00010007", 0, nullptr},
-      {"00010009", 1, nullptr},    {"00020001", 0, nullptr}, {"00010005", 1, nullptr},
-      {"00010002", 1, nullptr},    {"00010006", 0, nullptr}, {"00030001", 1, "00030001"}};
+  const Ask asks[] = {{"00010001", 0}, {"00010002", 1},
+                      {"00010003", 0}, {"00010004", 1, "00010004"},
+                      {"00010005", 1}, {"00010007", 0},
+                      {"00010009", 2}, {"00020001", 0},
+                      {"00010005", 1}, {"00010002", 1},
+                      {"00010006", 0}, {"00030001", 1, "00030001"},
+                      {"00010001", 0}, {"00010002", 1, nullptr, true},
+                      {"00010004", 1}, {"00010005", 1, nullptr, true}};
   for (const Ask& ask : asks) {
     if (ask.logged_before != nullptr) {
-      std::vector<LoggedLetter> more = Run("20261209", {ask.logged_before});
+      std::vector<LoggedLetter> more = Run("20261210", {ask.logged_before});
       ASSERT_EQ(log_.WriteRun(more, {}, &run), 0);
+    }
+    if (ask.read_before) {
+      int32_t last = 0;
+      ASSERT_EQ(log_.LastRun(&last), 0);
+      std::vector<LoggedLetter> letters;
+      ASSERT_EQ(log_.RunLetters(1, &letters), 0);
     }
     std::vector<LoggedLetter> history;
     ASSERT_EQ(log_.UnitHistory(PackDigits(ask.unit), &history), 0);
     EXPECT_EQ(history.size(), ask.letters) << ask.unit;
+    for (const LoggedLetter& letter : history) EXPECT_EQ(letter.UnitCode, PackDigits(ask.unit));
   }
 }
 
