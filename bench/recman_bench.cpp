@@ -2,6 +2,11 @@
 // Get Next along key 0 against stepping a prepared statement, and Get Greater or Equal with
 // random keys against one indexed lookup, all in this process on the same table.
 //
+// Then what a run's letter log costs in storage alone: 4,000 records shaped like the log's
+// (800 bytes stored without their trailing blanks, two keys) inserted in one transaction,
+// committed and the file closed, through the record manager and as bare SQLite statements on
+// the same schema. The figure is processor time per record.
+//
 // The file is built once (it takes a while) in the system's temporary directory and reused
 // by later runs while it is complete.
 #include <benchmark/benchmark.h>
@@ -227,23 +232,158 @@ void BM_GetGreaterOrEqual_BareSqlite(benchmark::State& state) {
   }
 }
 
+// ---- A run's letter log in storage alone ----
+
+constexpr int kLogRecords = 4000;
+constexpr int kLogLength = 800;
+
+std::string LogPath() {
+  return (std::filesystem::path(DataPath()).parent_path() / "log.dat").string();
+}
+
+void RemoveLog() {
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(LogPath() + suffix);
+}
+
+// The letter log's layout: key 0 unit (1-4), letter date (5-8), run (9-12); key 1 run, unit;
+// records stored without their trailing blanks.
+std::vector<uint8_t> LogBlock() {
+  std::vector<uint8_t> block(16 + 5 * 16, 0);
+  auto put16 = [&](size_t at, int v) {
+    block[at] = static_cast<uint8_t>(v);
+    block[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  put16(0, kLogLength);
+  put16(2, 1024);
+  put16(4, 2);
+  put16(10, recman::kFileBlankTruncation);
+  const int segments[5][3] = {{1, 4, recman::kSegNextFollows},
+                              {5, 4, recman::kSegNextFollows},
+                              {9, 4, 0},
+                              {9, 4, recman::kSegNextFollows},
+                              {1, 4, 0}};
+  for (int s = 0; s < 5; ++s) {
+    put16(16 + 16 * s, segments[s][0]);
+    put16(16 + 16 * s + 2, segments[s][1]);
+    put16(16 + 16 * s + 4, segments[s][2]);
+  }
+  return block;
+}
+
+// Letter n of run 1: the fixed fields (99 bytes) and the keys of 20 receipts, as a run of the
+// mailing benchmark logs them, then blanks.
+std::string LogRecord(int n) {
+  std::string record(kLogLength, ' ');
+  const uint32_t unit = 0x10000000u + static_cast<uint32_t>(n);
+  for (int b = 0; b < 4; ++b) {
+    record[b] = static_cast<char>(unit >> (24 - 8 * b));
+    record[8 + b] = static_cast<char>(b == 3 ? 1 : 0);
+  }
+  record.replace(4, 4, "\x20\x26\x12\x08");
+  record.replace(20, 6, "RECCAT");
+  std::string keys;
+  for (int r = 0; r < 20; ++r) keys += "0001" + std::to_string(1000 + n % 40) + "2026" + "01;";
+  record.replace(99, keys.size(), keys);
+  return record;
+}
+
+size_t StoredLength(const std::string& record) {
+  const size_t last = record.find_last_not_of(' ');
+  return last == std::string::npos ? 0 : last + 1;
+}
+
+void BM_LogRun_Recman(benchmark::State& state) {
+  const auto block = LogBlock();
+  std::vector<std::string> records;
+  for (int n = 0; n < kLogRecords; ++n) records.push_back(LogRecord(n));
+  for (auto _ : state) {
+    state.PauseTiming();
+    RemoveLog();
+    Client client;
+    std::memcpy(client.data.data(), block.data(), block.size());
+    std::strcpy(reinterpret_cast<char*>(client.key.data()), LogPath().c_str());
+    client.length = static_cast<uint32_t>(block.size());
+    if (client.Call(recman::kOpCreate, 0, 255) != 0) state.SkipWithError("create");
+    state.ResumeTiming();
+    client.length = 0;
+    std::strcpy(reinterpret_cast<char*>(client.key.data()), LogPath().c_str());
+    if (client.Call(recman::kOpOpen, 0, 255) != 0) state.SkipWithError("open");
+    client.Call(recman::kOpBeginTransaction, 0, 0);
+    for (const std::string& record : records) {
+      std::memcpy(client.data.data(), record.data(), kLogLength);
+      client.length = kLogLength;
+      if (client.Call(recman::kOpInsert, 0, 0) != 0) state.SkipWithError("insert");
+    }
+    if (client.Call(recman::kOpEndTransaction, 0, 0) != 0) state.SkipWithError("commit");
+    client.Call(recman::kOpClose, 0, 0);
+  }
+  state.SetItemsProcessed(state.iterations() * kLogRecords);
+}
+
+// The same records, with the keys as the record manager stores them (its comparable form is
+// the bytes here: no key is binary or descending), on the record manager's schema.
+void BM_LogRun_BareSqlite(benchmark::State& state) {
+  std::vector<std::string> records;
+  for (int n = 0; n < kLogRecords; ++n) records.push_back(LogRecord(n));
+  for (auto _ : state) {
+    state.PauseTiming();
+    RemoveLog();
+    sqlite3* db = nullptr;
+    sqlite3_open(LogPath().c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL;"
+                 "CREATE TABLE records(pos INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL,"
+                 " k0 BLOB NOT NULL, k1 BLOB NOT NULL);"
+                 "CREATE UNIQUE INDEX records_k0 ON records(k0);"
+                 "CREATE UNIQUE INDEX records_k1 ON records(k1);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    state.ResumeTiming();
+    sqlite3_open(LogPath().c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO records(data, k0, k1) VALUES(?1, ?2, ?3)", -1, &insert,
+                       nullptr);
+    for (const std::string& record : records) {
+      const std::string k1 = record.substr(8, 4) + record.substr(0, 4);
+      sqlite3_bind_blob(insert, 1, record.data(), static_cast<int>(StoredLength(record)),
+                        SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 2, record.data(), 12, SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 3, k1.data(), 8, SQLITE_TRANSIENT);
+      if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("insert");
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      state.SkipWithError("commit");
+    }
+    sqlite3_close(db);
+  }
+  state.SetItemsProcessed(state.iterations() * kLogRecords);
+}
+
 BENCHMARK(BM_GetNext_Recman);
 BENCHMARK(BM_GetNext_BareSqlite);
 BENCHMARK(BM_GetGreaterOrEqual_Recman);
 BENCHMARK(BM_GetGreaterOrEqual_BareSqlite);
+BENCHMARK(BM_LogRun_Recman)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LogRun_BareSqlite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Prints, after the usual table, each record manager figure as a share of the bare speed.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // By the benchmark's function (its options and arguments left out); with repetitions, the
+    // medians.
     for (const Run& run : runs) {
-      times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const char* name : {"BM_GetNext", "BM_GetGreaterOrEqual"}) {
+    for (const char* name : {"BM_GetNext", "BM_GetGreaterOrEqual", "BM_LogRun"}) {
       const auto ours = times_.find(std::string(name) + "_Recman");
       const auto bare = times_.find(std::string(name) + "_BareSqlite");
       if (ours == times_.end() || bare == times_.end()) continue;
