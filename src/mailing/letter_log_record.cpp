@@ -26,10 +26,18 @@ std::string PackNumber(int64_t value, int digits) {
   return packed;
 }
 
+// The number PackNumber packed (each byte two digits, as UnpackDigits reads them).
 int64_t UnpackNumber(std::string_view packed) {
   int64_t value = 0;
-  for (char c : UnpackDigits(std::string(packed))) value = value * 10 + (c - '0');
+  for (char b : packed) value = value * 100 + (static_cast<unsigned char>(b) & 127) % 100;
   return value;
+}
+
+// `length` bytes of a record at `at`; what lies beyond the stored bytes reads as blanks.
+std::string BytesAt(std::string_view record, size_t at, size_t length) {
+  std::string bytes(record.substr(std::min(at, record.size()), length));
+  bytes.resize(length, ' ');
+  return bytes;
 }
 
 void Put(std::string& record, size_t at, std::string_view bytes, size_t length) {
@@ -39,9 +47,9 @@ void Put(std::string& record, size_t at, std::string_view bytes, size_t length) 
 }
 
 std::string TextAt(std::string_view record, size_t at, size_t length) {
-  std::string text(record.substr(std::min(at, record.size()), length));
+  const std::string_view text = record.substr(std::min(at, record.size()), length);
   const size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
 void PutWord(std::string& out, size_t at, int value) {
@@ -73,21 +81,24 @@ std::string EncodeLogRecord(const LoggedLetter& letter) {
 }
 
 LoggedLetter DecodeLogRecord(std::string_view stored) {
-  std::string record(stored.substr(0, kLogRecordLength));
-  record.resize(kLogRecordLength, ' ');
+  const std::string_view record = stored.substr(0, kLogRecordLength);
+  const auto number = [&](size_t at, size_t length) {
+    return UnpackNumber(BytesAt(record, at, length));
+  };
   LoggedLetter letter;
-  letter.UnitCode = record.substr(kUnitAt, 4);
-  letter.LetterDate = record.substr(kLetterDateAt, 4);
-  letter.Run = static_cast<int32_t>(UnpackNumber(record.substr(kRunAt, 4)));
-  letter.RunDate = record.substr(kRunDateAt, 4);
-  letter.RunTime = static_cast<int32_t>(UnpackNumber(record.substr(kRunTimeAt, 3)));
-  letter.Level = static_cast<int>(UnpackNumber(record.substr(kLevelAt, 1)));
+  letter.UnitCode = BytesAt(record, kUnitAt, 4);
+  letter.LetterDate = BytesAt(record, kLetterDateAt, 4);
+  letter.Run = static_cast<int32_t>(number(kRunAt, 4));
+  letter.RunDate = BytesAt(record, kRunDateAt, 4);
+  letter.RunTime = static_cast<int32_t>(number(kRunTimeAt, 3));
+  letter.Level = static_cast<int>(number(kLevelAt, 1));
   letter.Template = TextAt(record, kTemplateAt, kTemplateLength);
-  letter.ReceiptCount = static_cast<int>(UnpackNumber(record.substr(kCountAt, 2)));
+  letter.ReceiptCount = static_cast<int>(number(kCountAt, 2));
+  const std::string total_bytes = BytesAt(record, kTotalAt, 4);
   uint32_t total = 0;
-  for (size_t i = 4; i-- > 0;) total = (total << 8) | static_cast<uint8_t>(record[kTotalAt + i]);
+  for (size_t i = 4; i-- > 0;) total = (total << 8) | static_cast<uint8_t>(total_bytes[i]);
   letter.Total = static_cast<int32_t>(total);
-  letter.FirstPage = static_cast<int>(UnpackNumber(record.substr(kPageAt, 3)));
+  letter.FirstPage = static_cast<int>(number(kPageAt, 3));
   letter.Device = TextAt(record, kDeviceAt, kDeviceLength);
   letter.Operator = TextAt(record, kOperatorAt, kOperatorLength);
   letter.ReceiptKeys = TextAt(record, kLogReceiptKeysOffset, kLogReceiptKeysLength);
