@@ -441,7 +441,8 @@ LoggedRun LoggedLetterRun(testing::SampleInstallation& installation) {
 // What the letter log holds when a logged run starts.
 enum class LogBefore {
   kNoLog,      // the run keeps no log
-  kNone,       // no log yet: a first run, which makes the log (every unit at level 1)
+  kNone,       // no log yet: the run makes it on first use (every unit at level 1)
+  kEmpty,      // the empty log the installation command makes (every unit at level 1)
   kEarlierRun  // the log holds an earlier run of the same letters (every unit at level 2)
 };
 
@@ -473,6 +474,7 @@ void TimeRun(benchmark::State& state, bool letters, LogBefore log = LogBefore::k
       unlogged_cpu = CpuSeconds() - unlogged_start;
       g_merge_sizes.clear();
       EmptyLetterLog(root, installation->PrintFile());
+      if (log == LogBefore::kEmpty) LetterLog(SessionLetterLog().LogName).Open();
       if (log == LogBefore::kEarlierRun) LoggedLetterRun(*installation);
     }
     state.ResumeTiming();
@@ -539,6 +541,9 @@ void BM_LabelRun(benchmark::State& state) {
   TimeRun(state, false);
 }
 void BM_LetterRunLogged(benchmark::State& state) {
+  TimeRun(state, true, LogBefore::kEmpty);
+}
+void BM_LetterRunLoggedFirstUse(benchmark::State& state) {
   TimeRun(state, true, LogBefore::kNone);
 }
 void BM_LetterRunLoggedAgain(benchmark::State& state) {
@@ -589,6 +594,7 @@ BENCHMARK(BM_LetterRunLogged)
     ->Args({1000, 0, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_LetterRunLoggedFirstUse)->Args({100, 0, 0})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LetterRunLoggedAgain)
     ->Args({100, 0, 0})
     ->Args({1000, 0, 0})
