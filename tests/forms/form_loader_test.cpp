@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "forms/form_tables.h"
@@ -135,6 +136,18 @@ TEST_F(LoaderTest, TheSampleFormLoads) {
   EXPECT_EQ(Form().Screens[0].FieldCount, 20);
   EXPECT_EQ(Form().Screens[1].Fields[0].Choices, "|S,S\xa1|N,No");
   EXPECT_EQ(Form().PickLists.size(), 4u);
+  // While a field is edited its room (length and information width) is cleared and the buffer
+  // shown in it: a room narrower than the value's display leaves display characters standing
+  // beside the buffer (a level "1" read as "11").
+  const std::map<int, size_t> display_width = {{1, 10}, {2, 3}, {3, 2}, {4, 13}, {7, 2}};
+  for (const FormScreen& screen : Form().Screens) {
+    for (const FormField& field : screen.Fields) {
+      const auto width = display_width.find(field.Kind);
+      if (width == display_width.end()) continue;
+      EXPECT_GE(static_cast<size_t>(field.Length + field.InfoWidth), width->second)
+          << field.Label;
+    }
+  }
 }
 
 TEST_F(LoaderTest, AMissingFileIsReported) {
