@@ -27,8 +27,8 @@ MailingResources SessionResources(const std::array<std::string, 8>& letterhead) 
 namespace {
 
 // The run's summary until the operator presses a key; a run that failed is sounded.
-void ShowSummary(const RunReport& report) {
-  ShowMessage(12, RunSummary(report));
+void ShowSummary(const RunReport& report, int32_t logged_run) {
+  ShowMessage(12, RunSummary(report, logged_run));
   if (!report.Succeeded()) Beep();
   FlushKeys();
   int16_t key = 0;
@@ -65,7 +65,7 @@ void RunLetterMailing(const ParameterScreen& screen) {
       continue;
     }
     // A print file that could not be written was told already.
-    if (logged.Report.OutputWritten) ShowSummary(logged.Report);
+    if (logged.Report.OutputWritten) ShowSummary(logged.Report, logged.Log.Run);
     if (logged.LogFailed()) ShowMessageAndWait(12, RunNotLoggedMessage(logged.Log));
   }
 }

@@ -23,7 +23,7 @@ std::string Destination(const RunReport& report) {
 
 }  // namespace
 
-std::string RunSummary(const RunReport& report) {
+std::string RunSummary(const RunReport& report, int32_t logged_run) {
   std::string text;
   if (report.Units.empty()) {
     text = Translate("CAP UNITAT DINS DELS L\xd6MITS");
@@ -35,6 +35,7 @@ std::string RunSummary(const RunReport& report) {
            std::to_string(report.Units.size()) + ", " + Translate("TOTAL: ") +
            TrimBlanks(FormatAmount("Z,ZZZ,ZZZ,ZZ9-", report.Total)) + ", " +
            Translate("P\xb7GINES: ") + std::to_string(report.Pages);
+    if (logged_run > 0) text += ", " + Translate("TRAMESA N\xe9M. ") + std::to_string(logged_run);
   }
   if (!report.Problem.empty()) text += ". " + report.Problem;
   const std::string destination = Destination(report);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "mailing/run_report.h"
@@ -9,7 +10,8 @@ namespace zem {
 // What a run did, for the operator in their language (code page 850, one paragraph): the
 // letters or labels written, the units, the total of their selected receipts, the pages, and
 // where the output went or why the spooler failed; "no unit within the limits" when nothing was
-// selected.
-std::string RunSummary(const RunReport& report);
+// selected. `logged_run`, when not 0, is the number under which the letter log keeps the run
+// (the number to print it again by).
+std::string RunSummary(const RunReport& report, int32_t logged_run = 0);
 
 }  // namespace zem

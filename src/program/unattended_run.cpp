@@ -48,8 +48,9 @@ std::string Utf8(const std::string& text) {
   return platform::Cp850ToUtf8(text);
 }
 
-// The report as JSON: the units, the totals and what the spooler said.
-void WriteJson(const RunReport& report, std::ostream& out) {
+// The report as JSON: the run number the letter log keeps it under (0: not logged), the units,
+// the totals and what the spooler said.
+void WriteJson(const RunReport& report, int32_t logged_run, std::ostream& out) {
   const auto quoted = [](const std::string& text) {
     std::string q = "\"";
     for (char c : Utf8(text)) {
@@ -60,7 +61,7 @@ void WriteJson(const RunReport& report, std::ostream& out) {
     return q + "\"";
   };
   out << "{\"kind\":\"" << (report.Kind == OutputKind::kLetter ? "letters" : "labels")
-      << "\",\"units\":[";
+      << "\",\"run\":" << logged_run << ",\"units\":[";
   for (size_t i = 0; i < report.Units.size(); ++i) {
     const UnitReport& u = report.Units[i];
     const std::string digits = UnpackDigits(u.Code);
@@ -186,9 +187,9 @@ int RunUnattended(const std::string& parameter_file, bool json, std::ostream& ou
   CloseAllFiles();
   ResetRecordManager();
   if (json) {
-    WriteJson(report, out);
+    WriteJson(report, logged.Log.Run, out);
   } else {
-    out << Utf8(RunSummary(report)) << "\n";
+    out << Utf8(RunSummary(report, logged.Log.Run)) << "\n";
   }
   return report.Succeeded() && !logged.LogFailed() ? 0 : 1;
 }

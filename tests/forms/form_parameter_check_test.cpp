@@ -10,6 +10,8 @@
 #include "forms_fixture.h"
 #include "mailing/letter_mailing.h"
 #include "mailing/parameter_check.h"
+#include "platform/cp850.h"
+#include "platform/files.h"
 
 namespace zem::testing {
 namespace {
@@ -124,6 +126,37 @@ TEST_F(ParameterCheckTest, AnAnswerOtherThanSStartsTheParameterScreenAgain) {
   EXPECT_EQ(p.OutputKind, "C");
   EXPECT_EQ(p.LabelsPerPage, 16);
   EXPECT_EQ(p.LabelsAcross, 2);
+}
+
+// F8 on the sample form's parameter screen asks for a logged run's number and hands it on,
+// whatever its size; Esc there, or no number, prints nothing again.
+TEST_F(FormTest, TheSampleFormAsksForTheRunToPrintAgain) {
+  std::string source;
+  ASSERT_TRUE(platform::HostFileSystem().ReadFile(
+      std::string(ZEM_SOURCE_DIR) + "/sample/FORMS/ZEMBRALO.QFM", &source));
+  Load(platform::Utf8ToCp850(source));
+  // A blank letter date takes the session's (the parameter screen's default).
+  Session().SessionDate = PackDigits("20261213");
+  struct Case {
+    std::string typed;
+    int16_t end;
+    std::vector<int32_t> reprinted;
+  };
+  const Case cases[] = {{"7", kEnter, {7}},
+                        {"100", kEnter, {100}},
+                        {"12345678", kEnter, {12345678}},
+                        {"", kEnter, {}},
+                        {"100", kEsc, {}}};
+  for (const Case& c : cases) {
+    PushKey(kF8);
+    services.console.PushKeys(c.typed);
+    PushKey(c.end);
+    PushKey(kEsc);
+    std::vector<int32_t> reprinted;
+    EXPECT_FALSE(RunParameterScreen([&](int32_t run) { reprinted.push_back(run); }));
+    EXPECT_EQ(reprinted, c.reprinted) << c.typed;
+    EXPECT_EQ(services.console.Pending(), 0u) << c.typed;
+  }
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST(RunSummaryTest, SaysWhatWasWrittenAndWhereItWent) {
     const char* language;
     RunReport report;
     std::string expected;
+    int32_t logged_run = 0;
   } cases[] = {
       {"CAT", Report(3, OutputKind::kLetter, 0, "saved", "/w/vakprint.pdf", ""),
        "CARTES ESCRITES: 3, UNITATS: 3, TOTAL: " + Amount(300) +
@@ -84,10 +85,18 @@ TEST(RunSummaryTest, SaysWhatWasWrittenAndWhereItWent) {
        "CAP UNITAT DINS DELS L\xd6MITS. nothing to print (0 pages)"},
       {"SPA", Report(0, OutputKind::kLabel, 0, "nothing", "", ""),
        "NINGUNA UNIDAD DENTRO DE LOS L\xd6MITES"},
+      {"CAT", Report(2, OutputKind::kLetter, 0, "saved", "/w/vakprint.pdf", ""),
+       "CARTES ESCRITES: 2, UNITATS: 2, TOTAL: " + Amount(200) +
+           ", P\xb7GINES: 2, TRAMESA N\xe9M. 12. DESAT A /w/vakprint.pdf",
+       12},
+      {"GLG", Report(1, OutputKind::kLabel, 0, "queued", "lp-1", ""),
+       "ETIQUETAS ESCRITAS: 1, UNIDADES: 1, TOTAL: " + Amount(100) +
+           ", P\xb5XINAS: 1, ENV\xd6O N\xe9M. 3. ENVIADO \xb5 COA lp-1",
+       3},
   };
   for (const auto& c : cases) {
     Session().Language = c.language;
-    EXPECT_EQ(RunSummary(c.report), c.expected) << c.language;
+    EXPECT_EQ(RunSummary(c.report, c.logged_run), c.expected) << c.language;
   }
   ResetProgramState();
 }

@@ -20,6 +20,7 @@ check "letters: exit 0" test "$rc" -eq 0
 check "letters: the print file is the screen run's" \
   cmp -s "$tmp/root/TMP/vakprint.tmp" "$source_dir/tests/golden/letters_cat.tmp"
 check "letters: the summary on standard output" grep -q "^CARTES ESCRITES: 52, UNITATS: 52" "$tmp/out"
+check "letters: the run's number in the log" grep -q "PÀGINES: 52, TRAMESA NÚM. 1\." "$tmp/out"
 check "letters: where the spooler put them" grep -q "DESAT A .*vakprint.pdf" "$tmp/out"
 check "letters: nothing on standard error" test ! -s "$tmp/err"
 check "letters: the log names the account, though no login variable is set" \
@@ -28,13 +29,15 @@ check "letters: the log names the account, though no login variable is set" \
 
 run $'Data=081226\nDesDeFinca=900\nSortida=E' --json
 check "nothing selected: exit 0" test "$rc" -eq 0
-check "nothing selected: an empty report as JSON" grep -q '^{"kind":"labels","units":\[\],' "$tmp/out"
+check "nothing selected: an empty report as JSON, not logged" \
+  grep -q '^{"kind":"labels","run":0,"units":\[\],' "$tmp/out"
 
 run $'Data=081226\nSortida=E\nFinsAFinca=1' --json
 cp "$tmp/root/TMP/vakprint.tmp" "$tmp/from1.tmp"
 cp "$tmp/out" "$tmp/from1.json"
 run $'Data=081226\nSortida=E\nFinsAFinca=1\nPrimeraEtiqueta=3' --json
 check "labels from the third: exit 0" test "$rc" -eq 0
+check "labels from the third: logged as the third run" grep -q '^{"kind":"labels","run":3,' "$tmp/out"
 check "labels from the third: the same units" \
   test "$(grep -o '"units":\[[^]]*\]' "$tmp/out")" = "$(grep -o '"units":\[[^]]*\]' "$tmp/from1.json")"
 # Two across, the third label begins the second row: the first row's nine lines stay blank.
