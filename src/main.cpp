@@ -64,12 +64,14 @@ int RunInTerminal(char* program_name) {
 
 // --reprint RUN: a logged run's print file to the spooler again, without the terminal.
 int Reprint(const std::string& run) {
+  std::string summary;
   std::string problem;
   int code = 0;
   {
     zem::platform::HostServices services;
-    code = zem::ReprintProgram(run, &problem);
+    code = zem::ReprintProgram(run, &summary, &problem);
   }
+  if (!summary.empty()) std::printf("%s\n", zem::platform::Cp850ToUtf8(summary).c_str());
   if (!problem.empty()) {
     std::fprintf(stderr, "zembralo: %s\n", zem::platform::Cp850ToUtf8(problem).c_str());
   }

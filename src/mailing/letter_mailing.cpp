@@ -82,7 +82,7 @@ LetterLogSettings SessionLetterLog() {
 
 void ReprintFromScreen(int32_t run) {
   const ReprintResult result = ReprintRun(run, SessionResources({}), Session().RootDir);
-  if (!result.Problem.empty()) ShowMessageAndWait(12, result.Problem);
+  ShowMessageAndWait(12, result.Done ? ReprintSummary(run, result.Spooled) : result.Problem);
 }
 
 }  // namespace zem

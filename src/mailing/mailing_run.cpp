@@ -10,7 +10,7 @@
 #include "mailing/label_sheet.h"
 #include "mailing/print_file.h"
 #include "mailing/receipt_scan.h"
-#include "platform/cp850.h"
+#include "mailing/spooler_call.h"
 #include "platform/services.h"
 #include "screen/message.h"
 #include "startup/catalogue.h"
@@ -230,27 +230,7 @@ RunReport MailingRun::Produce(const std::vector<SelectedUnit>& units) {
 void MailingRun::Spool(RunReport& report) {
   // The spooler runs after every run, also when nothing was selected; never on a print file
   // that is not whole.
-  if (!report.OutputWritten || resources_.Spooler.empty()) return;
-  const std::string& result_file = resources_.SpoolerResultFile;
-  if (!result_file.empty() && platform::Files().Exists(result_file)) {
-    platform::Files().Remove(result_file);  // an earlier run's result is not this one's
-  }
-  report.SpoolerRan = true;
-  report.SpoolerExit = platform::RunAndWait(resources_.Spooler, resources_.SpoolerArguments);
-  std::string text;
-  if (result_file.empty() || !platform::Files().ReadFile(result_file, &text)) return;
-  // Exit code, outcome, where, and the one-line result, one a line (UTF-8).
-  std::string lines[4];
-  size_t at = 0;
-  for (std::string& line : lines) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    line = platform::Utf8ToCp850(
-        std::string_view(text).substr(std::min(at, end), end - std::min(at, end)));
-    at = end + 1;
-  }
-  report.SpoolerOutcome = lines[1];
-  report.SpoolerWhere = lines[2];
-  report.SpoolerResult = lines[3];
+  if (report.OutputWritten) HandToSpooler(resources_, report);
 }
 
 RunReport MailingRun::Run() {

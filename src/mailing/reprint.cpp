@@ -2,6 +2,8 @@
 
 #include "mailing/print_file.h"
 #include "mailing/run_archive.h"
+#include "mailing/run_summary.h"
+#include "mailing/spooler_call.h"
 #include "platform/services.h"
 #include "startup/catalogue.h"
 
@@ -20,13 +22,9 @@ ReprintResult ReprintRun(int32_t run, const MailingResources& resources, const s
     result.Problem = Translate("NO ES POT CREAR EL FITXER D'IMPRESSI\xe0 ") + error;
     return result;
   }
-  if (resources.Spooler.empty()) {
-    result.Done = true;
-    return result;
-  }
-  result.SpoolerExit = platform::RunAndWait(resources.Spooler, resources.SpoolerArguments);
-  result.Done = result.SpoolerExit == 0;
-  if (!result.Done) result.Problem = "VAKPRINT " + std::to_string(result.SpoolerExit);
+  HandToSpooler(resources, result.Spooled);
+  result.Done = result.Spooled.SpoolerExit == 0;
+  if (!result.Done) result.Problem = SpoolerDestination(result.Spooled);
   return result;
 }
 

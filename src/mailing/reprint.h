@@ -10,7 +10,7 @@ namespace zem {
 struct ReprintResult {
   bool Done = false;    // the spooler got the run's print file and answered 0
   std::string Problem;  // why not, for the operator (code page 850); empty when done
-  int SpoolerExit = 0;
+  RunReport Spooled;    // what the spooler answered (its Spooler fields)
 };
 
 // Puts the print file kept for logged run `run` (root + "ARXIU\" + run) back as the work

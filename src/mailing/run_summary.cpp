@@ -5,10 +5,7 @@
 #include "startup/catalogue.h"
 
 namespace zem {
-namespace {
-
-// Where the spooler says the pages went.
-std::string Destination(const RunReport& report) {
+std::string SpoolerDestination(const RunReport& report) {
   if (!report.SpoolerRan) return {};
   if (report.SpoolerExit != 0) {
     return Translate("LA IMPRESSI\xe0 HA FALLAT: ") + (report.SpoolerResult.empty()
@@ -20,8 +17,6 @@ std::string Destination(const RunReport& report) {
   if (report.SpoolerOutcome == "discarded") return Translate("VISTA PR\xd4VIA DESCARTADA");
   return report.SpoolerResult;
 }
-
-}  // namespace
 
 std::string RunSummary(const RunReport& report, int32_t logged_run) {
   std::string text;
@@ -38,9 +33,15 @@ std::string RunSummary(const RunReport& report, int32_t logged_run) {
     if (logged_run > 0) text += ", " + Translate("TRAMESA N\xe9M. ") + std::to_string(logged_run);
   }
   if (!report.Problem.empty()) text += ". " + report.Problem;
-  const std::string destination = Destination(report);
+  const std::string destination = SpoolerDestination(report);
   if (!destination.empty()) text += ". " + destination;
   return text;
+}
+
+std::string ReprintSummary(int32_t run, const RunReport& spooled) {
+  const std::string destination = SpoolerDestination(spooled);
+  return Translate("TRAMESA N\xe9M. ") + std::to_string(run) +
+         (destination.empty() ? "" : ". " + destination);
 }
 
 }  // namespace zem

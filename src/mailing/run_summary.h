@@ -14,4 +14,11 @@ namespace zem {
 // (the number to print it again by).
 std::string RunSummary(const RunReport& report, int32_t logged_run = 0);
 
+// Where the spooler says the pages went ("saved to" a file, "sent to the queue", a preview
+// discarded), or that the printing failed and why; empty when the spooler did not run.
+std::string SpoolerDestination(const RunReport& report);
+
+// After logged run `run` was printed again: its number and where the spooler put it.
+std::string ReprintSummary(int32_t run, const RunReport& spooled);
+
 }  // namespace zem

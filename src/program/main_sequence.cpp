@@ -7,6 +7,7 @@
 #include "mailing/letter_mailing.h"
 #include "mailing/parameter_check.h"
 #include "mailing/reprint.h"
+#include "mailing/run_summary.h"
 #include "platform/program_state.h"
 #include "platform/services.h"
 #include "screen/keyboard.h"
@@ -100,7 +101,7 @@ bool OpenDataFilesWithin(const LockWait& wait, std::string* problem) {
   return true;
 }
 
-int ReprintProgram(const std::string& run_text, std::string* problem) {
+int ReprintProgram(const std::string& run_text, std::string* summary, std::string* problem) {
   const bool digits = !run_text.empty() && run_text.size() <= 8 &&
                       run_text.find_first_not_of("0123456789") == std::string::npos;
   const int32_t run = digits ? std::stoi(run_text) : 0;
@@ -113,6 +114,7 @@ int ReprintProgram(const std::string& run_text, std::string* problem) {
   if (!Session().RootDir.empty()) platform::Files().ChangeDir(Session().RootDir);
   const ReprintResult result = ReprintRun(run, SessionResources({}), Session().RootDir);
   *problem = result.Problem;
+  if (result.Done) *summary = ReprintSummary(run, result.Spooled);
   return result.Done ? 0 : 1;
 }
 

@@ -39,8 +39,8 @@ int RunProgram();
 
 // Prints logged run `run_text` (its run number) again without the terminal: the session as for
 // RunProgram, the run's kept print file handed to the spooler byte for byte. Returns 0 when the
-// spooler took it, 1 when the run is not kept or the spooler failed (the reason in *problem,
-// code page 850), 2 when the text is no run number.
-int ReprintProgram(const std::string& run_text, std::string* problem);
+// spooler took it (*summary says where it went), 1 when the run is not kept or the spooler
+// failed (the reason in *problem), 2 when the text is no run number. Texts in code page 850.
+int ReprintProgram(const std::string& run_text, std::string* summary, std::string* problem);
 
 }  // namespace zem

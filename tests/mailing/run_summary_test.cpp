@@ -98,6 +98,13 @@ TEST(RunSummaryTest, SaysWhatWasWrittenAndWhereItWent) {
     Session().Language = c.language;
     EXPECT_EQ(RunSummary(c.report, c.logged_run), c.expected) << c.language;
   }
+  // A run printed again: its number and where it went, or why the printing failed.
+  Session().Language = "CAT";
+  EXPECT_EQ(ReprintSummary(4, Report(0, OutputKind::kLetter, 0, "saved", "/w/vakprint.pdf", "")),
+            "TRAMESA N\xe9M. 4. DESAT A /w/vakprint.pdf");
+  EXPECT_EQ(ReprintSummary(4, Report(0, OutputKind::kLetter, 1, "", "", "no queue lp-9")),
+            "TRAMESA N\xe9M. 4. LA IMPRESSI\xe0 HA FALLAT: no queue lp-9");
+  EXPECT_EQ(ReprintSummary(4, RunReport{}), "TRAMESA N\xe9M. 4");
   ResetProgramState();
 }
 

@@ -64,6 +64,23 @@ check "a first label past the page's sixteen: exit 2 with the screen's message" 
 run $'Data=310299'
 check "a date the screen refuses: exit 2" test "$rc" -eq 2
 
+# The letters' run printed again after the label runs: its print file byte for byte, and its
+# number and where the spooler put it on standard output.
+reprint() {
+  (cd "$tmp" && setsid env -i PATH=/usr/bin:/bin VAKROOT="$tmp/root/" VAKEXE="$tmp/root/EXE/" \
+    VAKTMP="$tmp/root/TMP/" "$build/zembralo" --reprint "$1" >"$tmp/out" 2>"$tmp/err" <&-)
+  rc=$?
+}
+reprint 1
+check "reprint: exit 0" test "$rc" -eq 0
+check "reprint: the letters' print file again" \
+  cmp -s "$tmp/root/TMP/vakprint.tmp" "$source_dir/tests/golden/letters_cat.tmp"
+check "reprint: the run's number and where it went" \
+  grep -q "^TRAMESA NÚM. 1. DESAT A .*vakprint.pdf" "$tmp/out"
+reprint 99
+check "reprint of a run not kept: exit 1" test "$rc" -eq 1
+check "reprint of a run not kept: said" grep -q "NO HI HA CAP TRAMESA DESADA AMB EL NÚMERO 99" "$tmp/err"
+
 exe="$tmp/nowhere/" run $'Model=RECCAT'
 check "no spooler: exit 1" test "$rc" -eq 1
 check "no spooler: the summary says the printing failed" grep -q "LA IMPRESSIÓ HA FALLAT" "$tmp/out"
