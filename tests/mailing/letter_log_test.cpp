@@ -4,6 +4,7 @@
 #include "mailing/letter_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <string>
@@ -277,6 +278,59 @@ INSTANTIATE_TEST_SUITE_P(
         // A unit twice in one run is refused by key 1 half-way through.
         FailedRunCase{"RefusedWrite", {"00010002", "00010003", "00010002"}, true, 5}),
     [](const ::testing::TestParamInfo<FailedRunCase>& info) { return info.param.name; });
+
+// The disk fills up while a run is logged (a small memory file system, where one can be
+// mounted): the write is refused and taken back, the run before it stays whole (also for the
+// next program that opens the log), and the output kept for the run is dropped again.
+TEST_F(LogFileTest, AFullDiskWhileLoggingLogsNothing) {
+  const std::string small = dir_.File("small");
+  std::filesystem::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=160k") != 0) {
+    GTEST_SKIP() << "no small tmpfs could be mounted";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount(path.c_str()); }
+  } unmount{small};
+  std::filesystem::create_directories(small + "/DADES");
+  {
+    LetterLog log{small + "/DADES\\CartesV"};
+    std::vector<LoggedLetter> first = Run("20261208", {"00010001"});
+    int32_t run = 0;
+    ASSERT_EQ(log.WriteRun(first, {}, &run), 0);
+    std::vector<std::string> digits;
+    for (int unit = 1; unit <= 2000; ++unit)
+      digits.push_back("0002" + std::to_string(10000 + unit).substr(1));
+    std::vector<const char*> units;
+    for (const std::string& code : digits) units.push_back(code.c_str());
+    std::vector<LoggedLetter> letters = Run("20261209", units);
+    for (LoggedLetter& letter : letters) letter.ReceiptKeys = std::string(300, '7');
+    std::vector<int32_t> kept;
+    std::vector<int32_t> dropped;
+    const RunOutputKeeper keeper{[&kept](int32_t number) {
+                                   kept.push_back(number);
+                                   return true;
+                                 },
+                                 [&dropped](int32_t number) { dropped.push_back(number); }};
+    const int16_t status = log.WriteRun(letters, keeper, &run);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(run, 0);
+    int32_t last = 0;
+    EXPECT_EQ(log.LastRun(&last), 0);
+    EXPECT_EQ(last, 1);
+    std::vector<LoggedLetter> logged;
+    EXPECT_EQ(log.RunLetters(1, &logged), 0);
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_EQ(dropped, kept);
+  }
+  // Opened afresh, the log still holds the run before, whole.
+  LetterLog again{small + "/DADES\\CartesV"};
+  std::vector<LoggedLetter> logged;
+  EXPECT_EQ(again.RunLetters(1, &logged), 0);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].UnitCode, PackDigits("00010001"));
+  again.Close();
+}
 
 TEST_F(LogFileTest, AnUnreachableLogIsReportedNotFatal) {
   LetterLog log{dir_.path() + "/NOWHERE/DADES\\CartesV"};
