@@ -38,24 +38,35 @@ std::string DataPath() {
   return (dir / "receipts.dat").string();
 }
 
-std::vector<uint8_t> ReceiptBlock() {
-  std::vector<uint8_t> block(16 + 3 * 16, 0);
+// A creation block: record length, page size, key count, file flags, then each segment's
+// position, length and flags.
+struct Segment {
+  int position, length, flags;
+};
+std::vector<uint8_t> CreationBlock(int length, int page, int keys, int file_flags,
+                                   const std::vector<Segment>& segments) {
+  std::vector<uint8_t> block(16 + 16 * segments.size(), 0);
   auto put16 = [&](size_t at, int v) {
     block[at] = static_cast<uint8_t>(v);
     block[at + 1] = static_cast<uint8_t>(v >> 8);
   };
-  put16(0, kLength);
-  put16(2, 4096);
-  put16(4, 1);
-  const int segments[3][3] = {{1, 7, recman::kSegDuplicates | recman::kSegNextFollows},
-                              {8, 4, recman::kSegDuplicates | recman::kSegNextFollows},
-                              {12, 2, recman::kSegDuplicates | recman::kSegBinary}};
-  for (int s = 0; s < 3; ++s) {
-    put16(16 + 16 * s, segments[s][0]);
-    put16(16 + 16 * s + 2, segments[s][1]);
-    put16(16 + 16 * s + 4, segments[s][2]);
+  put16(0, length);
+  put16(2, page);
+  put16(4, keys);
+  put16(10, file_flags);
+  for (size_t s = 0; s < segments.size(); ++s) {
+    put16(16 + 16 * s, segments[s].position);
+    put16(16 + 16 * s + 2, segments[s].length);
+    put16(16 + 16 * s + 4, segments[s].flags);
   }
   return block;
+}
+
+std::vector<uint8_t> ReceiptBlock() {
+  return CreationBlock(kLength, 4096, 1, 0,
+                       {{1, 7, recman::kSegDuplicates | recman::kSegNextFollows},
+                        {8, 4, recman::kSegDuplicates | recman::kSegNextFollows},
+                        {12, 2, recman::kSegDuplicates | recman::kSegBinary}});
 }
 
 // Receipt n: 20000 units of 50 receipts each, monthly dates, a sequence number.
@@ -248,26 +259,12 @@ void RemoveLog() {
 // The letter log's layout: key 0 unit (1-4), letter date (5-8), run (9-12); key 1 run, unit;
 // records stored without their trailing blanks.
 std::vector<uint8_t> LogBlock() {
-  std::vector<uint8_t> block(16 + 5 * 16, 0);
-  auto put16 = [&](size_t at, int v) {
-    block[at] = static_cast<uint8_t>(v);
-    block[at + 1] = static_cast<uint8_t>(v >> 8);
-  };
-  put16(0, kLogLength);
-  put16(2, 1024);
-  put16(4, 2);
-  put16(10, recman::kFileBlankTruncation);
-  const int segments[5][3] = {{1, 4, recman::kSegNextFollows},
-                              {5, 4, recman::kSegNextFollows},
-                              {9, 4, 0},
-                              {9, 4, recman::kSegNextFollows},
-                              {1, 4, 0}};
-  for (int s = 0; s < 5; ++s) {
-    put16(16 + 16 * s, segments[s][0]);
-    put16(16 + 16 * s + 2, segments[s][1]);
-    put16(16 + 16 * s + 4, segments[s][2]);
-  }
-  return block;
+  return CreationBlock(kLogLength, 1024, 2, recman::kFileBlankTruncation,
+                       {{1, 4, recman::kSegNextFollows},
+                        {5, 4, recman::kSegNextFollows},
+                        {9, 4, 0},
+                        {9, 4, recman::kSegNextFollows},
+                        {1, 4, 0}});
 }
 
 // Letter n of run 1: the fixed fields (99 bytes) and the keys of 20 receipts, as a run of the
